@@ -1,0 +1,153 @@
+#include "forms/PassWortFRM.h"
+
+#include <algorithm>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "forms/FormMetrics.h"
+#include "forms/KeyPicture.h"
+#include "routines/TextRoutines.h"
+
+namespace nachtwache {
+
+namespace {
+
+const QString MismatchWarning = QStringLiteral(
+    "WARNUNG:\\n\\nDie beiden Passwort-Eingaben sind nicht identisch!\\n\\nBitte wiederholen Sie "
+    "die Eingabe.");
+const QString EmptyPasswordQuestion = QStringLiteral(
+    "WARNUNG:\\n\\nSie haben KEINE Eingabe gemacht! Das heißt, dass die Daten OHNE Passwort "
+    "verschlüsselt werden.\\n\\nBitte beachten Sie, dass in diesem Fall JEDER die verschlüsselten "
+    "Daten lesbar machen kann, der ebenfalls KEIN Passwort eingibt.\\n\\nSind Sie sicher, dass Sie "
+    "fortfahren wollen?");
+
+// Labels end just left of the entry boxes, whatever width the font gives their text.
+void PlaceBeforeEntryBox(QLabel *label, const QLineEdit *box) {
+    constexpr int Gap = 4;
+    constexpr int FrameMargin = 2;
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int right = box->x() - Gap;
+    const int left = std::max(FrameMargin, right - label->sizeHint().width());
+    label->setGeometry(left, box->y(), right - left, box->height());
+}
+
+}  // namespace
+
+PassWortFRM::PassWortFRM(ProgramState &state, UserInterface &ui, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      state_(state),
+      ui_(ui) {
+    setObjectName(QStringLiteral("PassWortFRM"));
+    buildControls();
+    load();
+}
+
+void PassWortFRM::buildControls() {
+    setFixedSize(252, 184);
+    setFont(DialogFont(font()));
+    setWindowIcon(KeyIcon());
+    setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(4, 4, 241, 141);
+    Frame1->setFont(DialogFont(font(), true));
+
+    Label1 = new QLabel(QStringLiteral("---"), Frame1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setGeometry(12, 24, 181, 57);
+
+    Image1 = new QLabel(Frame1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(KeyPicture(32));
+    Image1->setGeometry(196, 24, 32, 32);
+
+    txtPassword = new QLineEdit(Frame1);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setGeometry(84, 76, 143, 23);
+
+    txtPasswordWdh = new QLineEdit(Frame1);
+    txtPasswordWdh->setObjectName(QStringLiteral("txtPasswordWdh"));
+    txtPasswordWdh->setEchoMode(QLineEdit::Password);
+    txtPasswordWdh->setGeometry(84, 104, 143, 23);
+
+    lblPassword = new QLabel(QStringLiteral("Passwort:"), Frame1);
+    lblPassword->setObjectName(QStringLiteral("lblLabels1"));
+    lblRepeat = new QLabel(QStringLiteral("Wiederholung:"), Frame1);
+    lblRepeat->setObjectName(QStringLiteral("lblLabels0"));
+    for (QWidget *plain :
+         {static_cast<QWidget *>(Label1), static_cast<QWidget *>(txtPassword),
+          static_cast<QWidget *>(txtPasswordWdh), static_cast<QWidget *>(lblPassword),
+          static_cast<QWidget *>(lblRepeat)}) {
+        plain->setFont(DialogFont(font()));
+    }
+    PlaceBeforeEntryBox(lblPassword, txtPassword);
+    PlaceBeforeEntryBox(lblRepeat, txtPasswordWdh);
+
+    cmdCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(88, 152, 76, 26);
+    cmdCancel->setAutoDefault(false);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(168, 152, 76, 26);
+    cmdOK->setFont(DialogFont(font(), true));
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &PassWortFRM::cmdOK_Click);
+
+    setTabOrder(txtPassword, txtPasswordWdh);
+    setTabOrder(txtPasswordWdh, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+}
+
+void PassWortFRM::load() {
+    setWindowTitle(QStringLiteral("Nachtwache"));
+    state_.CurrentPassword = CancelMarker;
+    const auto encrypting = static_cast<std::int16_t>(state_.PasswordMode == EncryptMode);
+    const QString piece =
+        ChooseByFlag<QString>(QStringLiteral("Ver"), encrypting, QStringLiteral("Ent"));
+    Label1->setText(QStringLiteral("Bitte geben Sie das Passwort zum ") + piece +
+                    QStringLiteral("schlüsseln der Datei ein:"));
+    Frame1->setTitle(piece + QStringLiteral("schlüsselung"));
+    lblRepeat->setVisible(encrypting);
+    txtPasswordWdh->setVisible(encrypting);
+    txtPassword->setFocus();
+}
+
+void PassWortFRM::cmdOK_Click() {
+    if (state_.PasswordMode == EncryptMode && !confirmedBeforeAccepting()) {
+        refocusPassword();
+        return;
+    }
+    state_.CurrentPassword = txtPassword->text();
+    accept();
+}
+
+// A new password must be typed the same twice, and an empty one must be meant.
+bool PassWortFRM::confirmedBeforeAccepting() {
+    if (txtPassword->text() != txtPasswordWdh->text()) {
+        ui_.showMessage(ExpandMessage(MismatchWarning), MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
+    if (txtPassword->text().isEmpty()) {
+        return ui_.showMessage(ExpandMessage(EmptyPasswordQuestion), MessageIcon::Information,
+                               MessageButtons::YesNoDefaultNo) == MessageAnswer::Yes;
+    }
+    return true;
+}
+
+void PassWortFRM::refocusPassword() {
+    activateWindow();
+    txtPassword->setFocus();
+}
+
+}  // namespace nachtwache

@@ -1,0 +1,53 @@
+#pragma once
+
+// How the program touches files. Paths are native byte strings with "/" as separator;
+// names are literal (no wildcards). File contents are bytes, never converted.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "crypt/Bytes.h"
+
+namespace nachtwache {
+
+// True for a regular file, after following links; folders, devices, FIFOs and sockets
+// do not count, and neither does the empty path.
+bool FileExists(const std::string &path);
+
+// The whole file. On failure errorNumber receives the system's error number and the
+// result holds what was read before it; errorNumber is left alone on success.
+Bytes ReadWholeFile(const std::string &path, int &errorNumber);
+
+inline constexpr std::int32_t NeverOverwrite = 1;
+
+struct WriteOutcome {
+    std::string name;     // the file written, or the name whose creation or writing failed
+    int errorNumber = 0;  // 0 on success
+    bool succeeded() const { return errorNumber == 0; }
+};
+
+// Writes content to a new file. With NeverOverwrite no existing entry of any kind is
+// touched: a taken name is numbered before its last extension, Brief(1).doc, Brief(2).doc
+// and so on, and the file is created exclusively so that a name taken meanwhile is
+// skipped as well. Any other numbering replaces an existing regular file under name.
+// On failure nothing is left behind.
+WriteOutcome WriteFileNumbered(const std::string &name, std::span<const std::uint8_t> content,
+                               std::int32_t numbering);
+
+// The name that the counter gives: base + "(counter)" + last extension of the last
+// component ("Brief.doc" -> "Brief(1).doc", "README" -> "README(1)", ".profil" ->
+// "(1).profil").
+std::string NumberedName(const std::string &name, std::int32_t counter);
+
+// Linux keeps no short aliases: the path of a regular file comes back unchanged; a path
+// that names none loses its last component.
+std::string LongFileName(const std::string &path);
+
+bool IsWin95Family();
+
+// opener + text + the closer that matches "(", "[", "{" or "<"; any other opener closes
+// itself.
+std::string EncloseInPair(const std::string &text, const std::string &opener);
+
+}  // namespace nachtwache

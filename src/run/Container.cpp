@@ -1,0 +1,90 @@
+#include "run/Container.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "crypt/CryptMod.h"
+#include "routines/NumberRoutines.h"
+
+namespace nachtwache {
+
+namespace {
+
+constexpr std::size_t MagicLength = ContainerMagic.size();
+constexpr std::size_t VersionLength = 4;
+constexpr std::size_t AlgorithmFieldLength = 4;
+static_assert(MagicLength + VersionLength + AlgorithmFieldLength == ContainerHeaderLength);
+
+std::string_view Field(std::span<const std::uint8_t> data, std::size_t offset, std::size_t length) {
+    return {reinterpret_cast<const char *>(data.data()) + offset, length};
+}
+
+int HexDigitValue(char character) {
+    if (character >= '0' && character <= '9') {
+        return character - '0';
+    }
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view left, std::string_view right) {
+    return std::ranges::equal(left, right, [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+}  // namespace
+
+std::string ContainerHeader(std::int16_t algorithmId) {
+    return std::string(ContainerMagic) + HexPadded(ContainerFormatVersion, VersionLength) +
+           HexPadded(algorithmId, AlgorithmFieldLength);
+}
+
+HeaderReading ReadContainerHeader(std::span<const std::uint8_t> data) {
+    if (data.size() < ContainerHeaderLength) {
+        return {HeaderCheck::TooShort};
+    }
+    if (Field(data, 0, MagicLength) != ContainerMagic) {
+        return {HeaderCheck::WrongMagic};
+    }
+    if (Field(data, MagicLength, VersionLength) !=
+        HexPadded(ContainerFormatVersion, VersionLength)) {
+        return {HeaderCheck::WrongVersion};
+    }
+    const std::int16_t algorithmId =
+        ReadHexField(Field(data, MagicLength + VersionLength, AlgorithmFieldLength));
+    if (algorithmId < AlgorithmMd2 || algorithmId > AlgorithmSha1) {
+        return {HeaderCheck::UnknownAlgorithm, algorithmId};
+    }
+    return {HeaderCheck::Valid, algorithmId};
+}
+
+std::int16_t ReadHexField(std::string_view field) {
+    std::uint16_t value = 0;
+    for (const char character : field) {
+        const int digit = HexDigitValue(character);
+        if (digit < 0) {
+            break;
+        }
+        value = static_cast<std::uint16_t>(value << 4 | digit);
+    }
+    return static_cast<std::int16_t>(value);
+}
+
+bool IsContainerName(const std::string &path) {
+    const std::size_t tailLength = std::min(path.size(), ContainerExtension.size());
+    return EqualIgnoringAsciiCase(std::string_view(path).substr(path.size() - tailLength),
+                                  ContainerExtension);
+}
+
+std::string PlainNameOf(const std::string &containerPath) {
+    return containerPath.substr(
+        0, containerPath.size() - std::min(containerPath.size(), ContainerExtension.size()));
+}
+
+std::string ContainerNameOf(const std::string &plainPath) {
+    return plainPath + std::string(ContainerExtension);
+}
+
+}  // namespace nachtwache

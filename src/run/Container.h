@@ -1,0 +1,46 @@
+#pragma once
+
+// The container: a 24-byte ASCII header, then the RC4 output of the whole plain file.
+//
+//   offset  0, 16 bytes  "NACHTWACHE_by_QX"
+//   offset 16,  4 bytes  format version, "0100"
+//   offset 20,  4 bytes  algorithm id in hexadecimal, "0001" MD2, "0002" MD5, "0003" SHA-1
+//   offset 24, the rest  payload, as long as the plain file
+//
+// No length, salt, check value or name is stored.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace nachtwache {
+
+inline constexpr std::string_view ContainerMagic = "NACHTWACHE_by_QX";
+inline constexpr std::string_view ContainerExtension = ".nachtwache";
+inline constexpr std::int32_t ContainerFormatVersion = 256;
+inline constexpr std::size_t ContainerHeaderLength = 24;
+
+std::string ContainerHeader(std::int16_t algorithmId);
+
+// The reader's checks, in the order they are made; the first that fails decides.
+enum class HeaderCheck { Valid, TooShort, WrongMagic, WrongVersion, UnknownAlgorithm };
+
+struct HeaderReading {
+    HeaderCheck check = HeaderCheck::TooShort;
+    std::int16_t algorithmId = 0;  // meaningful when valid
+};
+
+HeaderReading ReadContainerHeader(std::span<const std::uint8_t> data);
+
+// Reads hexadecimal digits of either case from the start and stops at the first other
+// character ("2zzz" is 2, "" is 0); 8000 to FFFF are negative, as a 16-bit literal.
+std::int16_t ReadHexField(std::string_view field);
+
+// Whether the last 11 characters are ".nachtwache" in any letter case.
+bool IsContainerName(const std::string &path);
+// The container's path without its last 11 characters, whatever their case.
+std::string PlainNameOf(const std::string &containerPath);
+std::string ContainerNameOf(const std::string &plainPath);
+
+}  // namespace nachtwache

@@ -1,0 +1,63 @@
+#include "ui/QtUserInterface.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "forms/PassWortFRM.h"
+#include "routines/AppSettings.h"
+
+namespace nachtwache {
+
+QtUserInterface::QtUserInterface(std::string commandLine) : commandLine_(std::move(commandLine)) {}
+
+std::string QtUserInterface::commandLine() const {
+    return commandLine_;
+}
+
+bool QtUserInterface::anotherInstanceRunning() {
+    return !instanceLock_.acquire();
+}
+
+void QtUserInterface::showPasswordDialog(ProgramState &state) {
+    PassWortFRM dialog(state, *this);
+    dialog.exec();
+}
+
+MessageAnswer QtUserInterface::showMessage(const QString &text, MessageIcon icon,
+                                           MessageButtons buttons) {
+    QMessageBox box;
+    box.setWindowTitle(QStringLiteral("Nachtwache"));
+    box.setTextFormat(Qt::PlainText);  // a file name must never be read as markup
+    box.setText(WithLineFeeds(text));
+    box.setIcon(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information);
+    if (buttons == MessageButtons::Ok) {
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.exec();
+        return MessageAnswer::Ok;
+    }
+    QPushButton *yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+void QtUserInterface::beep() {
+    QApplication::beep();
+}
+
+QString QtUserInterface::readSetting(const QString &valueName, const QVariant &fallback) {
+    return GetAppSetting(valueName, fallback);
+}
+
+bool QtUserInterface::saveSetting(const QString &valueName, const QVariant &value) {
+    return SaveAppSetting(valueName, value);
+}
+
+QString WithLineFeeds(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
+}  // namespace nachtwache

@@ -31,7 +31,7 @@ QString SystemReason(int errorNumber) {
 // Escapes belong to the template alone: a file name is shown exactly as it is.
 ExitStatus Fail(UserInterface &ui, const QString &messageTemplate, const QString &fileName,
                 const QString &reason = {}) {
-    const QString expanded = ExpandMessage(messageTemplate);
+    const QString expanded = ExpandEscapes(messageTemplate);
     const QString text = reason.isEmpty() ? expanded.arg(fileName) : expanded.arg(fileName, reason);
     ui.showMessage(text, MessageIcon::Error, MessageButtons::Ok);
     return ExitStatus::Failed;

@@ -1,6 +1,9 @@
 #include "ui/QtUserInterface.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -8,6 +11,26 @@
 #include "routines/AppSettings.h"
 
 namespace nachtwache {
+
+namespace {
+
+constexpr int WidestMessageLine = 640;
+
+// QMessageBox wraps at a narrow width of its own; the original boxes broke lines only
+// where the text does, as far as the screen allows.
+void FitWidthToLongestLine(QMessageBox &box, const QString &text) {
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr) {
+        return;
+    }
+    int widest = 0;
+    for (const QString &line : text.split(u'\n')) {
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    }
+    label->setMinimumWidth(std::min(widest + 1, WidestMessageLine));
+}
+
+}  // namespace
 
 QtUserInterface::QtUserInterface(std::string commandLine) : commandLine_(std::move(commandLine)) {}
 
@@ -29,7 +52,9 @@ MessageAnswer QtUserInterface::showMessage(const QString &text, MessageIcon icon
     QMessageBox box;
     box.setWindowTitle(QStringLiteral("Nachtwache"));
     box.setTextFormat(Qt::PlainText);  // a file name must never be read as markup
-    box.setText(WithLineFeeds(text));
+    const QString shownText = WithLineFeeds(text);
+    box.setText(shownText);
+    FitWidthToLongestLine(box, shownText);
     box.setIcon(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information);
     if (buttons == MessageButtons::Ok) {
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);

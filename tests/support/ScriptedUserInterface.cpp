@@ -1,0 +1,43 @@
+#include "support/ScriptedUserInterface.h"
+
+namespace nachtwache::test {
+
+void ScriptedUserInterface::showPasswordDialog(ProgramState &state) {
+    passwordModes.push_back(state.PasswordMode);
+    state.CurrentPassword = CancelMarker;
+    if (!passwords.empty()) {
+        if (passwords.front()) {
+            state.CurrentPassword = *passwords.front();
+        }
+        passwords.pop_front();
+    }
+}
+
+MessageAnswer ScriptedUserInterface::showMessage(const QString &text, MessageIcon icon,
+                                                 MessageButtons buttons) {
+    messages.push_back({text, icon, buttons});
+    if (buttons == MessageButtons::Ok) {
+        return MessageAnswer::Ok;
+    }
+    if (answers.empty()) {
+        return MessageAnswer::No;
+    }
+    const MessageAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+QString ScriptedUserInterface::readSetting(const QString &valueName, const QVariant &fallback) {
+    const auto found = settings.find(valueName);
+    return found != settings.end() ? found->second : fallback.toString();
+}
+
+bool ScriptedUserInterface::saveSetting(const QString &valueName, const QVariant &value) {
+    ++settingWrites;
+    if (settingsWritable) {
+        settings[valueName] = value.toString();
+    }
+    return settingsWritable;
+}
+
+}  // namespace nachtwache::test

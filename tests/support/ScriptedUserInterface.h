@@ -1,0 +1,46 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/UserInterface.h"
+
+namespace nachtwache::test {
+
+struct ShownMessage {
+    QString text;
+    MessageIcon icon;
+    MessageButtons buttons;
+};
+
+// Plays the user from a script and records what the program showed.
+class ScriptedUserInterface : public UserInterface {
+public:
+    std::string commandLineText;
+    bool instanceRunning = false;
+    // One entry for each showing of the password dialog; empty means the user cancels.
+    std::deque<std::optional<QString>> passwords;
+    // Answers to Yes/No questions, in order; No when the script runs out.
+    std::deque<MessageAnswer> answers;
+    std::map<QString, QString> settings;
+    bool settingsWritable = true;
+
+    std::vector<ShownMessage> messages;
+    std::vector<std::int32_t> passwordModes;
+    int beeps = 0;
+    int settingWrites = 0;
+
+    std::string commandLine() const override { return commandLineText; }
+    bool anotherInstanceRunning() override { return instanceRunning; }
+    void showPasswordDialog(ProgramState &state) override;
+    MessageAnswer showMessage(const QString &text, MessageIcon icon,
+                              MessageButtons buttons) override;
+    void beep() override { ++beeps; }
+    QString readSetting(const QString &valueName, const QVariant &fallback) override;
+    bool saveSetting(const QString &valueName, const QVariant &value) override;
+};
+
+}  // namespace nachtwache::test

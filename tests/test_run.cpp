@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include "crypt/CryptMod.h"
+#include "run/Module1.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempFolder.h"
+
+namespace nachtwache {
+namespace {
+
+namespace fs = std::filesystem;
+using test::BytesOf;
+using test::ReadBytes;
+using test::ScriptedUserInterface;
+using test::TempFolder;
+using test::TestData;
+using test::WriteBytes;
+
+const QString OneFileOnlyText = QString::fromUtf8(
+    "Bitte immer nur jeweils eine Datei bearbeiten lassen, nicht mehrere auf einmal.");
+const QString IncompatibleText = QString::fromUtf8(
+    "Die ausgewählte Datei wurde nicht mit Nachtwache2.1 verschlüsselt oder\rist mit Ihrer "
+    "Programmversion nicht kompatibel.\r\rDas Programm wird daher beendet.");
+
+class FileRunTest : public testing::Test {
+protected:
+    ExitStatus run(const std::string &commandLine) {
+        ui.commandLineText = commandLine;
+        return ProcessFile(state, ui);
+    }
+    ExitStatus runOn(const std::string &name) { return run(folder / name); }
+
+    void expectOnlyMessage(const QString &text) {
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, text);
+        EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
+        EXPECT_EQ(ui.messages[0].buttons, MessageButtons::Ok);
+    }
+
+    TempFolder folder;
+    ScriptedUserInterface ui;
+    ProgramState state{.CryptAlgId = AlgorithmSha1, .LoadFinished = true};
+};
+
+struct CompatCase {
+    const char *container;
+    std::int16_t algorithmId;
+};
+
+class CompatibleRunTest : public FileRunTest, public testing::WithParamInterface<CompatCase> {};
+
+TEST_P(CompatibleRunTest, EncryptsToTheOriginalProgramsContainer) {
+    state.CryptAlgId = GetParam().algorithmId;
+    WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
+    ui.passwords = {QStringLiteral("geheim")};
+    EXPECT_EQ(runOn("Brief.txt"), ExitStatus::Done);
+    EXPECT_EQ(ui.passwordModes, std::vector<std::int32_t>{EncryptMode});
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ReadBytes(folder / "Brief.txt.nachtwache"), TestData(GetParam().container));
+    EXPECT_EQ(ReadBytes(folder / "Brief.txt"), TestData("Brief.txt"));
+}
+
+TEST_P(CompatibleRunTest, DecryptsWithTheHeadersHashWhateverIsChosen) {
+    state.CryptAlgId = GetParam().algorithmId == AlgorithmMd2 ? AlgorithmSha1 : AlgorithmMd2;
+    WriteBytes(folder / "Brief.txt.nachtwache", TestData(GetParam().container));
+    ui.passwords = {QStringLiteral("geheim")};
+    EXPECT_EQ(runOn("Brief.txt.nachtwache"), ExitStatus::Done);
+    EXPECT_EQ(ui.passwordModes, std::vector<std::int32_t>{DecryptMode});
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ReadBytes(folder / "Brief.txt"), TestData("Brief.txt"));
+    EXPECT_EQ(ReadBytes(folder / "Brief.txt.nachtwache"), TestData(GetParam().container));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CompatibleRunTest,
+                         testing::Values(CompatCase{"Brief-md2.txt.nachtwache", 1},
+                                         CompatCase{"Brief-md5.txt.nachtwache", 2},
+                                         CompatCase{"Brief-sha1.txt.nachtwache", 3}));
+
+TEST_F(FileRunTest, TakenNamesAreNumbered) {
+    WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
+    WriteBytes(folder / "Brief.txt.nachtwache", BytesOf("schon da"));
+    ui.passwords = {QStringLiteral("geheim")};
+    EXPECT_EQ(runOn("Brief.txt"), ExitStatus::Done);
+    EXPECT_EQ(ReadBytes(folder / "Brief.txt(1).nachtwache"), TestData("Brief-sha1.txt.nachtwache"));
+    EXPECT_EQ(ReadBytes(folder / "Brief.txt.nachtwache"), BytesOf("schon da"));
+
+    ui.passwords = {QStringLiteral("geheim")};
+    EXPECT_EQ(runOn("Brief.txt(1).nachtwache"), ExitStatus::Done);
+    EXPECT_EQ(ReadBytes(folder / "Brief.txt(1)"), TestData("Brief.txt"));
+
+    WriteBytes(folder / "Kopie.txt.NACHTWACHE", TestData("Brief-md5.txt.nachtwache"));
+    WriteBytes(folder / "Kopie.txt", BytesOf("schon da"));
+    ui.passwords = {QStringLiteral("geheim")};
+    EXPECT_EQ(runOn("Kopie.txt.NACHTWACHE"), ExitStatus::Done);
+    EXPECT_EQ(ReadBytes(folder / "Kopie(1).txt"), TestData("Brief.txt"));
+    EXPECT_EQ(ReadBytes(folder / "Kopie.txt"), BytesOf("schon da"));
+}
+
+TEST_F(FileRunTest, RoundTripsBinaryEmptyAndOddPasswords) {
+    const Bytes binary{0, 1, 0xFF, 0x80, 0, '\n', '\r', 0x7F};
+    const std::pair<Bytes, QString> rows[] = {
+        {binary, QString::fromUtf8("Schlüssel")}, {{}, QStringLiteral("x")}, {binary, QString()}};
+    int row = 0;
+    for (const auto &[content, password] : rows) {
+        const std::string name = "Datei" + std::to_string(row++) + ".bin";
+        WriteBytes(folder / name, content);
+        ui.passwords = {password, password};
+        ASSERT_EQ(runOn(name), ExitStatus::Done) << name;
+        const Bytes container = ReadBytes(folder / (name + ".nachtwache"));
+        EXPECT_EQ(container.size(), content.size() + 24) << name;
+        fs::rename(folder / name, folder / (name + ".vorher"));
+        ASSERT_EQ(runOn(name + ".nachtwache"), ExitStatus::Done) << name;
+        EXPECT_EQ(ReadBytes(folder / name), content) << name;
+    }
+}
+
+TEST(PathFromCommandLine, TrimsBlanksThenDropsQuotes) {
+    EXPECT_EQ(PathFromCommandLine("\"/Daten/Brief.doc\""), "/Daten/Brief.doc");
+    EXPECT_EQ(PathFromCommandLine("  /Daten/Brief.doc  "), "/Daten/Brief.doc");
+    EXPECT_EQ(PathFromCommandLine("\"/a.doc\" \"/b.doc\""), "/a.doc /b.doc");
+    EXPECT_EQ(PathFromCommandLine("\" /mit Blank \""), " /mit Blank ");
+    EXPECT_EQ(PathFromCommandLine("   "), "");
+    EXPECT_EQ(PathFromCommandLine("\"\""), "");
+    EXPECT_EQ(PathFromCommandLine("\t/a"), "\t/a");
+}
+
+TEST_F(FileRunTest, QuotedPathWithBlanksIsProcessed) {
+    WriteBytes(folder / "Mein Brief.txt", TestData("Brief.txt"));
+    ui.passwords = {QStringLiteral("geheim")};
+    EXPECT_EQ(run("  \"" + (folder / "Mein Brief.txt") + "\" "), ExitStatus::Done);
+    EXPECT_TRUE(fs::exists(folder / "Mein Brief.txt.nachtwache"));
+}
+
+TEST_F(FileRunTest, AnythingButOneRegularFileGetsTheOneFileMessage) {
+    WriteBytes(folder / "a.txt", BytesOf("a"));
+    WriteBytes(folder / "b.txt", BytesOf("b"));
+    fs::create_directory(folder / "Ordner.nachtwache");
+    ::mkfifo((folder / "Rohr").c_str(), 0600);
+    const auto before = folder.snapshot();
+    const std::string commandLines[] = {
+        "   ",
+        "\"\"",
+        "\"" + (folder / "a.txt") + "\" \"" + (folder / "b.txt") + "\"",
+        folder / "fehlt.txt",
+        folder / "Ordner.nachtwache",
+        folder / "Rohr",
+        folder / "*.txt",
+    };
+    for (const auto &commandLine : commandLines) {
+        ui.messages.clear();
+        EXPECT_EQ(run(commandLine), ExitStatus::Failed) << commandLine;
+        expectOnlyMessage(OneFileOnlyText);
+    }
+    EXPECT_TRUE(ui.passwordModes.empty());
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+struct BadContainerCase {
+    const char *name;
+    std::string content;
+};
+
+class BadContainerTest : public FileRunTest,
+                         public testing::WithParamInterface<BadContainerCase> {};
+
+TEST_P(BadContainerTest, IsRefusedBeforeThePasswordAndLeavesNothing) {
+    WriteBytes(folder / "Brief.txt.nachtwache", BytesOf(GetParam().content));
+    const auto before = folder.snapshot();
+    EXPECT_EQ(runOn("Brief.txt.nachtwache"), ExitStatus::Failed);
+    expectOnlyMessage(IncompatibleText);
+    EXPECT_TRUE(ui.passwordModes.empty());
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadContainerTest,
+    testing::Values(BadContainerCase{"Empty", ""},
+                    BadContainerCase{"TwentyThreeBytes", "NACHTWACHE_by_QX0100000"},
+                    BadContainerCase{"PlainText", "Sehr geehrte Damen und Herren, anbei"},
+                    BadContainerCase{"MagicInLowerCase", "nachtwache_by_qx01000001abc"},
+                    BadContainerCase{"Version0101", "NACHTWACHE_by_QX01010001abc"},
+                    BadContainerCase{"Algorithm0000", "NACHTWACHE_by_QX01000000abc"},
+                    BadContainerCase{"Algorithm0004", "NACHTWACHE_by_QX01000004abc"},
+                    BadContainerCase{"AlgorithmFFFF", "NACHTWACHE_by_QX0100FFFFabc"}),
+    [](const testing::TestParamInfo<BadContainerCase> &info) { return info.param.name; });
+
+TEST_F(FileRunTest, HeaderOnlyContainerDecryptsToAnEmptyFile) {
+    WriteBytes(folder / "leer.nachtwache", BytesOf("NACHTWACHE_by_QX01002zzz"));
+    ui.passwords = {QStringLiteral("egal")};
+    EXPECT_EQ(runOn("leer.nachtwache"), ExitStatus::Done);
+    EXPECT_TRUE(fs::exists(folder / "leer"));
+    EXPECT_EQ(fs::file_size(folder / "leer"), 0u);
+}
+
+TEST_F(FileRunTest, CancellingWritesNothing) {
+    WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
+    WriteBytes(folder / "Alt.txt.nachtwache", TestData("Brief-md2.txt.nachtwache"));
+    const auto before = folder.snapshot();
+    for (const char *name : {"Brief.txt", "Alt.txt.nachtwache"}) {
+        ui.passwords = {std::nullopt};
+        EXPECT_EQ(runOn(name), ExitStatus::Cancelled) << name;
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+TEST_F(FileRunTest, ContainerWithoutNameIsRefusedBeforeThePassword) {
+    WriteBytes(folder / ".nachtwache", TestData("Brief-md2.txt.nachtwache"));
+    const auto before = folder.snapshot();
+    EXPECT_EQ(runOn(".nachtwache"), ExitStatus::Failed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.contains(QString::fromStdString(folder / ".nachtwache")));
+    EXPECT_TRUE(ui.passwordModes.empty());
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+// As root, permissions would not stop the run; it drops to an unprivileged user.
+TEST_F(FileRunTest, UnreadableInputIsReportedAndNothingWritten) {
+    WriteBytes(folder / "geheim.txt", BytesOf("Inhalt"));
+    ::chmod((folder / "geheim.txt").c_str(), 0200);
+    test::GiveToUnprivileged(folder.path());
+    const auto before = folder.snapshot();
+    const int status = test::RunInChild(
+        [&] {
+            ui.passwords = {QStringLiteral("pw")};
+            const ExitStatus exitStatus = runOn("geheim.txt");
+            const bool named =
+                ui.messages.size() == 1 &&
+                ui.messages[0].text.contains(QString::fromStdString(folder / "geheim.txt")) &&
+                ui.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(EACCES)));
+            return exitStatus == ExitStatus::Failed && named && ui.passwordModes.empty() ? 0 : 1;
+        },
+        true);
+    EXPECT_EQ(status, 0);
+    ::chmod((folder / "geheim.txt").c_str(), 0600);
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+TEST_F(FileRunTest, UnwritableFolderIsReportedAndSourceUntouched) {
+    WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
+    ::chmod(folder.path().c_str(), 0555);
+    test::GiveToUnprivileged(folder.path());
+    const auto before = folder.snapshot();
+    const int status = test::RunInChild(
+        [&] {
+            ui.passwords = {QStringLiteral("geheim")};
+            const ExitStatus exitStatus = runOn("Brief.txt");
+            const bool named =
+                ui.messages.size() == 1 &&
+                ui.messages[0].text.contains(
+                    QString::fromStdString(folder / "Brief.txt.nachtwache")) &&
+                ui.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(EACCES)));
+            return exitStatus == ExitStatus::Failed && named ? 0 : 1;
+        },
+        true);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+TEST_F(FileRunTest, DiskFullMidwayLeavesNoPartialOutput) {
+    const Bytes big(200000, 'x');
+    WriteBytes(folder / "gross.bin", big);
+    const auto before = folder.snapshot();
+    const int status = test::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{65536, 65536};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ui.passwords = {QStringLiteral("pw")};
+        const ExitStatus exitStatus = runOn("gross.bin");
+        return exitStatus == ExitStatus::Failed && ui.messages.size() == 1 &&
+                       ui.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+TEST(StoredAlgorithmChoice, AnythingButOneToThreeMeansMd2) {
+    const std::pair<std::optional<QString>, std::int16_t> rows[] = {
+        {std::nullopt, 1}, {"1", 1},  {"2", 2},   {"3", 3}, {"0", 1},
+        {"4", 1},          {"-1", 1}, {"abc", 1}, {"", 1},  {"70000", 1}};
+    for (const auto &[stored, expected] : rows) {
+        ScriptedUserInterface ui;
+        if (stored) {
+            ui.settings["6242-7724"] = *stored;
+        }
+        EXPECT_EQ(StoredAlgorithmChoice(ui), expected) << stored.value_or("(absent)").toStdString();
+    }
+}
+
+TEST(SelectAlgorithm, StoresOnlyAfterTheLoad) {
+    ScriptedUserInterface ui;
+    ProgramState state;
+    SelectAlgorithm(state, ui, AlgorithmSha1);
+    EXPECT_EQ(state.CryptAlgId, AlgorithmSha1);
+    EXPECT_TRUE(ui.settings.empty());
+
+    state.LoadFinished = true;
+    SelectAlgorithm(state, ui, AlgorithmMd5);
+    EXPECT_EQ(state.CryptAlgId, AlgorithmMd5);
+    EXPECT_EQ(ui.settings["6242-7724"], "2");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(SelectAlgorithm, ChoiceHoldsWhenTheStoreCannotBeWritten) {
+    ScriptedUserInterface ui;
+    ui.settingsWritable = false;
+    ProgramState state{.LoadFinished = true};
+    SelectAlgorithm(state, ui, AlgorithmMd5);
+    EXPECT_EQ(state.CryptAlgId, AlgorithmMd5);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
+}
+
+}  // namespace
+}  // namespace nachtwache

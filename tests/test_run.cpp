@@ -29,6 +29,13 @@ const QString IncompatibleText = QString::fromUtf8(
     "Die ausgewählte Datei wurde nicht mit Nachtwache2.1 verschlüsselt oder\rist mit Ihrer "
     "Programmversion nicht kompatibel.\r\rDas Programm wird daher beendet.");
 
+ProgramState LoadedState(std::int16_t algorithmId) {
+    ProgramState state;
+    state.CryptAlgId = algorithmId;
+    state.LoadFinished = true;
+    return state;
+}
+
 class FileRunTest : public testing::Test {
 protected:
     ExitStatus run(const std::string &commandLine) {
@@ -46,7 +53,7 @@ protected:
 
     TempFolder folder;
     ScriptedUserInterface ui;
-    ProgramState state{.CryptAlgId = AlgorithmSha1, .LoadFinished = true};
+    ProgramState state = LoadedState(AlgorithmSha1);
 };
 
 struct CompatCase {
@@ -313,7 +320,7 @@ TEST(SelectAlgorithm, StoresOnlyAfterTheLoad) {
 TEST(SelectAlgorithm, ChoiceHoldsWhenTheStoreCannotBeWritten) {
     ScriptedUserInterface ui;
     ui.settingsWritable = false;
-    ProgramState state{.LoadFinished = true};
+    ProgramState state = LoadedState(AlgorithmMd2);
     SelectAlgorithm(state, ui, AlgorithmMd5);
     EXPECT_EQ(state.CryptAlgId, AlgorithmMd5);
     ASSERT_EQ(ui.messages.size(), 1u);

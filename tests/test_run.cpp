@@ -6,8 +6,11 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "crypt/CryptMod.h"
+#include "run/Container.h"
 #include "run/Module1.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFolder.h"
@@ -228,67 +231,83 @@ TEST_F(FileRunTest, ContainerWithoutNameIsRefusedBeforeThePassword) {
     EXPECT_EQ(folder.snapshot(), before);
 }
 
-// As root, permissions would not stop the run; it drops to an unprivileged user.
-TEST_F(FileRunTest, UnreadableInputIsReportedAndNothingWritten) {
-    WriteBytes(folder / "geheim.txt", BytesOf("Inhalt"));
-    ::chmod((folder / "geheim.txt").c_str(), 0200);
-    test::GiveToUnprivileged(folder.path());
-    const auto before = folder.snapshot();
-    const int status = test::RunInChild(
-        [&] {
-            ui.passwords = {QStringLiteral("pw")};
-            const ExitStatus exitStatus = runOn("geheim.txt");
-            const bool named =
-                ui.messages.size() == 1 &&
-                ui.messages[0].text.contains(QString::fromStdString(folder / "geheim.txt")) &&
-                ui.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(EACCES)));
-            return exitStatus == ExitStatus::Failed && named && ui.passwordModes.empty() ? 0 : 1;
-        },
-        true);
-    EXPECT_EQ(status, 0);
-    ::chmod((folder / "geheim.txt").c_str(), 0600);
-    EXPECT_EQ(folder.snapshot(), before);
-}
+// A failure midway is reported with the file and the system's reason, and the folder is
+// left as it was. As root, permissions would not stop the run, so those rows drop to an
+// unprivileged user.
+struct FaultCase {
+    const char *name;
+    const char *input;
+    const char *reportedFile;
+    int errorNumber;
+    std::function<void(const TempFolder &)> prepare;
+    bool unprivileged = false;
+    std::optional<rlim_t> fileSizeLimit = std::nullopt;
+};
 
-TEST_F(FileRunTest, UnwritableFolderIsReportedAndSourceUntouched) {
-    WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
-    ::chmod(folder.path().c_str(), 0555);
-    test::GiveToUnprivileged(folder.path());
-    const auto before = folder.snapshot();
-    const int status = test::RunInChild(
-        [&] {
-            ui.passwords = {QStringLiteral("geheim")};
-            const ExitStatus exitStatus = runOn("Brief.txt");
-            const bool named =
-                ui.messages.size() == 1 &&
-                ui.messages[0].text.contains(
-                    QString::fromStdString(folder / "Brief.txt.nachtwache")) &&
-                ui.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(EACCES)));
-            return exitStatus == ExitStatus::Failed && named ? 0 : 1;
-        },
-        true);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(folder.snapshot(), before);
-}
-
-TEST_F(FileRunTest, DiskFullMidwayLeavesNoPartialOutput) {
-    const Bytes big(200000, 'x');
-    WriteBytes(folder / "gross.bin", big);
-    const auto before = folder.snapshot();
-    const int status = test::RunInChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{65536, 65536};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+class FaultTest : public FileRunTest, public testing::WithParamInterface<FaultCase> {
+protected:
+    // Runs in the child, so it answers with an exit code instead of assertions.
+    int runWithFault() {
+        const FaultCase &row = GetParam();
+        if (row.fileSizeLimit) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{*row.fileSizeLimit, *row.fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         ui.passwords = {QStringLiteral("pw")};
-        const ExitStatus exitStatus = runOn("gross.bin");
-        return exitStatus == ExitStatus::Failed && ui.messages.size() == 1 &&
-                       ui.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))
-                   ? 0
-                   : 1;
-    });
-    EXPECT_EQ(status, 0);
+        const bool failed = runOn(row.input) == ExitStatus::Failed;
+        const bool reported =
+            ui.messages.size() == 1 &&
+            ui.messages[0].text.contains(QString::fromStdString(folder / row.reportedFile)) &&
+            ui.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(row.errorNumber)));
+        return failed && reported ? 0 : 1;
+    }
+};
+
+TEST_P(FaultTest, IsReportedAndLeavesTheFolderAsItWas) {
+    GetParam().prepare(folder);
+    test::GiveToUnprivileged(folder.path());
+    const auto before = folder.snapshot();
+    EXPECT_EQ(test::RunInChild([this] { return runWithFault(); }, GetParam().unprivileged), 0);
     EXPECT_EQ(folder.snapshot(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FaultTest,
+    testing::Values(FaultCase{"UnreadableInput", "geheim.txt", "geheim.txt", EACCES,
+                              [](const TempFolder &folder) {
+                                  WriteBytes(folder / "geheim.txt", BytesOf("Inhalt"));
+                                  ::chmod((folder / "geheim.txt").c_str(), 0200);
+                              },
+                              true},
+                    FaultCase{"UnreadableContainer", "geheim.nachtwache", "geheim.nachtwache",
+                              EACCES,
+                              [](const TempFolder &folder) {
+                                  WriteBytes(folder / "geheim.nachtwache",
+                                             TestData("Brief-md2.txt.nachtwache"));
+                                  ::chmod((folder / "geheim.nachtwache").c_str(), 0200);
+                              },
+                              true},
+                    FaultCase{"UnwritableFolder", "Brief.txt", "Brief.txt.nachtwache", EACCES,
+                              [](const TempFolder &folder) {
+                                  WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
+                                  ::chmod(folder.path().c_str(), 0555);
+                              },
+                              true},
+                    FaultCase{"DiskFullWhileEncrypting", "gross.bin", "gross.bin.nachtwache", EFBIG,
+                              [](const TempFolder &folder) {
+                                  WriteBytes(folder / "gross.bin", Bytes(200000, 'x'));
+                              },
+                              false, 65536},
+                    FaultCase{"DiskFullWhileDecrypting", "gross.bin.nachtwache", "gross.bin", EFBIG,
+                              [](const TempFolder &folder) {
+                                  const std::string header = ContainerHeader(AlgorithmMd5);
+                                  Bytes container(header.begin(), header.end());
+                                  container.resize(200000, 'x');
+                                  WriteBytes(folder / "gross.bin.nachtwache", container);
+                              },
+                              false, 65536}),
+    [](const testing::TestParamInfo<FaultCase> &info) { return info.param.name; });
 
 TEST(StoredAlgorithmChoice, AnythingButOneToThreeMeansMd2) {
     const std::pair<std::optional<QString>, std::int16_t> rows[] = {

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "forms/InfoFormFreeware.h"
 
 #include "forms/Form1.h"
 #include "support/ScriptedUserInterface.h"
@@ -86,6 +94,105 @@ TEST_F(Form1Test, FileRunUsesTheStoredChoiceAndNeverAsksAboutInstances) {
     EXPECT_EQ(ui.settingWrites, 0);
     EXPECT_EQ(test::ReadBytes(folder / "Brief.txt.nachtwache"),
               test::TestData("Brief-md5.txt.nachtwache"));
+}
+
+class ShownForm1Test : public Form1Test {
+protected:
+    void SetUp() override {
+        load();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    void TearDown() override {
+        if (OpenInfoForm() != nullptr) {
+            OpenInfoForm()->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QPushButton *button(std::int16_t index) {
+        return form->findChild<QPushButton *>(QStringLiteral("Btn%1").arg(index));
+    }
+};
+
+TEST_F(ShownForm1Test, ControlsStandWhereTheyWereDesigned) {
+    const std::pair<const char *, QRect> rows[] = {
+        {"Picture1", {4, 10, 105, 119}}, {"Frame1", {112, 4, 173, 125}},
+        {"Btn9", {230, 136, 53, 29}},    {"Btn10", {172, 136, 53, 29}},
+        {"Btn25", {112, 136, 55, 29}},   {"Image1", {4, 136, 105, 29}},
+    };
+    EXPECT_EQ(form->size(), QSize(289, 172));
+    for (const auto &[name, geometry] : rows) {
+        auto *control = form->findChild<QWidget *>(name);
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(control->geometry(), geometry) << name;
+    }
+    EXPECT_EQ(form->findChild<QGroupBox *>("Frame1")->title(),
+              QString::fromUtf8("Verschlüsselungsmethoden"));
+    EXPECT_EQ(form->CryptAlgOPT(1)->text(), "MD2 (128 Bit)");
+    EXPECT_EQ(form->CryptAlgOPT(2)->text(), "MD5 (128 Bit)");
+    EXPECT_EQ(form->CryptAlgOPT(3)->text(), "SHA (160 Bit)");
+    EXPECT_EQ(button(9)->text(), "&OK");
+    EXPECT_EQ(button(10)->text(), "&Hilfe");
+    EXPECT_EQ(button(25)->text(), "&Info");
+    EXPECT_FALSE(form->windowIcon().isNull());
+}
+
+TEST_F(ShownForm1Test, BannerLinksToTheMakerWithItsOwnPointer) {
+    auto *banner = form->findChild<QLabel *>("Image1");
+    EXPECT_EQ(banner->toolTip(), "Klicken Sie hier, um noch mehr interessante Feldhaus-Programme "
+                                 "kennenzulernen ...");
+    EXPECT_EQ(banner->cursor().shape(), Qt::BitmapCursor);
+    QTest::mouseClick(banner, Qt::LeftButton);
+    EXPECT_EQ(ui.shellRequests, (std::vector<test::ShellRequest>{{"www.feldhaus.example", 3}}));
+}
+
+TEST_F(ShownForm1Test, ButtonsDispatchOnTheirIndex) {
+    QTest::mouseClick(button(25), Qt::LeftButton);
+    EXPECT_NE(OpenInfoForm(), nullptr);
+    QTest::mouseClick(button(10), Qt::LeftButton);
+    EXPECT_EQ(ui.messages.size() + ui.shellRequests.size(), 1u) << "help page or its absence";
+    EXPECT_EQ(ui.endRequests, 0);
+    QTest::mouseClick(button(9), Qt::LeftButton);
+    EXPECT_EQ(ui.endRequests, 1);
+    form->Btn_Click(7);
+    EXPECT_EQ(ui.endRequests, 1);
+}
+
+TEST_F(ShownForm1Test, EnterAndEscapeTriggerNoButton) {
+    for (QWidget *focus : {static_cast<QWidget *>(form->CryptAlgOPT(1)), static_cast<QWidget *>(form.get())}) {
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+        QTest::keyClick(focus, Qt::Key_Enter);
+        QTest::keyClick(focus, Qt::Key_Escape);
+    }
+    EXPECT_EQ(ui.endRequests, 0);
+    EXPECT_TRUE(ui.shellRequests.empty());
+    EXPECT_EQ(OpenInfoForm(), nullptr);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(ShownForm1Test, ArrowKeysChooseAndStore) {
+    form->CryptAlgOPT(1)->setFocus();
+    QTest::keyClick(form->CryptAlgOPT(1), Qt::Key_Down);
+    EXPECT_EQ(state.CryptAlgId, 2);
+    EXPECT_EQ(ui.settings["6242-7724"], "2");
+}
+
+// The program ends when its last window closes, not with the main window.
+TEST_F(ShownForm1Test, ClosingTheMainWindowLeavesTheInfoWindowRunning) {
+    ShowInfo(ui);
+    bool runningWithInfoOpen = false;
+    QTimer::singleShot(50, [this] { form->close(); });
+    QTimer::singleShot(150, [&runningWithInfoOpen] {
+        runningWithInfoOpen = OpenInfoForm() != nullptr && OpenInfoForm()->isVisible();
+        if (OpenInfoForm() != nullptr) {
+            OpenInfoForm()->close();
+        }
+    });
+    QTimer::singleShot(3000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0) << "quit when the last window closed";
+    EXPECT_TRUE(runningWithInfoOpen);
 }
 
 }  // namespace

@@ -2,50 +2,82 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "crypt/CryptMod.h"
+#include "forms/Artwork.h"
+#include "forms/ClickablePicture.h"
 #include "forms/FormMetrics.h"
-#include "forms/KeyPicture.h"
+#include "forms/InfoFormFreeware.h"
+#include "forms/Placement.h"
+#include "routines/HelpAndLinks.h"
 #include "run/Module1.h"
 
 namespace nachtwache {
 
 namespace {
 
-struct OptionLayout {
-    std::int16_t algorithmId;
+struct ControlLayout {
+    std::int16_t index;
     const char *caption;
     QRect geometry;
 };
 
-}  // namespace
-
-Form1::Form1(ProgramState &state, UserInterface &ui) : state_(state), ui_(ui) {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("?"));
-    buildControls();
+QLabel *ScaledPicture(const QPixmap &picture, const char *name, const QRect &geometry,
+                      QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setPixmap(picture);
+    label->setScaledContents(true);
+    label->setGeometry(geometry);
+    return label;
 }
 
-void Form1::buildControls() {
+}  // namespace
+
+Form1::Form1(ProgramState &state, UserInterface &ui)
+    : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      state_(state),
+      ui_(ui) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("?"));
     setFixedSize(FromTwips(0, 0, 4335, 2580).size());
     setWindowIcon(KeyIcon());
     setFont(DialogFont(font()));
+    buildPictures();
+    buildAlgorithmChoice();
+    buildButtons();
+}
 
-    Frame1 = new QGroupBox(QStringLiteral("Verschlüsselungsmethoden"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(FromTwips(1680, 60, 2595, 1875));
+void Form1::buildPictures() {
+    ScaledPicture(BinaryDigitsPicture(), "Picture1", FromTwips(60, 150, 1575, 1785), this);
+    ScaledPicture(MagazineBanner(), "Image2", FromTwips(0, 0, 780, 255), this);
+    auto *banner = new ClickablePicture(MakerBannerHorizontal(), this);
+    banner->setObjectName(QStringLiteral("Image1"));
+    banner->setGeometry(FromTwips(60, 2040, 1575, 435));
+    connect(banner, &ClickablePicture::clicked, this, [this] { OpenMakerSite(ui_); });
+}
 
-    const std::array<OptionLayout, 3> layouts{{
+void Form1::buildAlgorithmChoice() {
+    auto *frame = new QGroupBox(QStringLiteral("Verschlüsselungsmethoden"), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setGeometry(FromTwips(1680, 60, 2595, 1875));
+    frame->setFocusPolicy(Qt::NoFocus);
+
+    const ControlLayout layouts[] = {
         {AlgorithmMd2, "MD2 (128 Bit)", FromTwips(240, 480, 1500, 195)},
         {AlgorithmMd5, "MD5 (128 Bit)", FromTwips(240, 960, 2222, 195)},
         {AlgorithmSha1, "SHA (160 Bit)", FromTwips(240, 1440, 2222, 195)},
-    }};
+    };
     for (const auto &layout : layouts) {
-        auto *option = new QRadioButton(QString::fromUtf8(layout.caption), Frame1);
-        option->setObjectName(QStringLiteral("CryptAlgOPT%1").arg(layout.algorithmId));
+        auto *option = new QRadioButton(QString::fromUtf8(layout.caption), frame);
+        option->setObjectName(QStringLiteral("CryptAlgOPT%1").arg(layout.index));
+        // A little taller than designed, so that the indicator is not clipped.
         option->setGeometry(layout.geometry.adjusted(0, -3, 0, 3));
-        const std::int16_t index = layout.algorithmId;
+        const std::int16_t index = layout.index;
         connect(option, &QRadioButton::toggled, this, [this, index](bool on) {
             if (on) {
                 CryptAlgOPT_Click(index);
@@ -53,10 +85,27 @@ void Form1::buildControls() {
         });
         options_[static_cast<std::size_t>(index)] = option;
     }
+}
 
-    Image2 = new QLabel(this);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(FromTwips(0, 0, 780, 255));
+void Form1::buildButtons() {
+    const ControlLayout layouts[] = {
+        {OkButton, "&OK", FromTwips(3450, 2040, 795, 435)},
+        {HelpButton, "&Hilfe", FromTwips(2580, 2040, 795, 435)},
+        {InfoButton, "&Info", FromTwips(1680, 2040, 825, 435)},
+    };
+    QWidget *previous = options_[AlgorithmSha1];
+    setTabOrder(options_[AlgorithmMd2], options_[AlgorithmMd5]);
+    setTabOrder(options_[AlgorithmMd5], options_[AlgorithmSha1]);
+    for (const auto &layout : layouts) {
+        auto *button = new QPushButton(QString::fromUtf8(layout.caption), this);
+        button->setObjectName(QStringLiteral("Btn%1").arg(layout.index));
+        button->setGeometry(layout.geometry);
+        button->setAutoDefault(false);
+        const std::int16_t index = layout.index;
+        connect(button, &QPushButton::clicked, this, [this, index] { Btn_Click(index); });
+        setTabOrder(previous, button);
+        previous = button;
+    }
 }
 
 std::optional<ExitStatus> Form1::load() {
@@ -71,6 +120,7 @@ std::optional<ExitStatus> Form1::load() {
         ui_.beep();
         return ExitStatus::Done;
     }
+    CenterForm(*this);
     return std::nullopt;
 }
 
@@ -78,9 +128,23 @@ QRadioButton *Form1::CryptAlgOPT(std::int16_t index) const {
     return options_.at(static_cast<std::size_t>(index));
 }
 
-void Form1::CryptAlgOPT_Click(std::int16_t index) {
-    SelectAlgorithm(state_, ui_, index);
+void Form1::Btn_Click(std::int16_t index) {
+    switch (index) {
+        case OkButton:
+            ui_.endProgram();
+            break;
+        case HelpButton:
+            ShowHelp(ui_);
+            break;
+        case InfoButton:
+            ShowInfo(ui_);
+            break;
+        default:
+            break;
+    }
 }
+
+void Form1::CryptAlgOPT_Click(std::int16_t index) { SelectAlgorithm(state_, ui_, index); }
 
 void HideImage2(QWidget &window) {
     if (auto *image = window.findChild<QWidget *>(QStringLiteral("Image2"))) {

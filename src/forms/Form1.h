@@ -10,19 +10,22 @@
 #include "run/ProgramState.h"
 #include "ui/UserInterface.h"
 
-class QGroupBox;
-class QLabel;
 class QRadioButton;
 
 namespace nachtwache {
 
 // The main window. It is created at every start: its load restores the algorithm choice
 // and, when the program was started with a file, runs the whole file run before the
-// window could ever be shown.
+// window could ever be shown. Shown, it offers the hash for future encryptions, the
+// help, the info window and the maker's site.
 class Form1 : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr std::int16_t OkButton = 9;
+    static constexpr std::int16_t HelpButton = 10;
+    static constexpr std::int16_t InfoButton = 25;
+
     Form1(ProgramState &state, UserInterface &ui);
 
     // The exit status when the program ends inside the load; empty when the window is
@@ -30,15 +33,16 @@ public:
     std::optional<ExitStatus> load();
 
     QRadioButton *CryptAlgOPT(std::int16_t index) const;
+    void Btn_Click(std::int16_t index);
 
 private:
-    void buildControls();
+    void buildPictures();
+    void buildAlgorithmChoice();
+    void buildButtons();
     void CryptAlgOPT_Click(std::int16_t index);
 
     ProgramState &state_;
     UserInterface &ui_;
-    QGroupBox *Frame1 = nullptr;
-    QLabel *Image2 = nullptr;
     std::array<QRadioButton *, 4> options_{};  // by algorithm id; 0 unused
 };
 

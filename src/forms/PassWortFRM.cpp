@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "forms/FormMetrics.h"
-#include "forms/KeyPicture.h"
+#include "forms/Artwork.h"
 #include "routines/TextRoutines.h"
 
 namespace nachtwache {

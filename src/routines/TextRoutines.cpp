@@ -53,4 +53,8 @@ QString ExpandEscapes(const QString &text) {
     return result;
 }
 
+QString WithLineFeeds(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
 }  // namespace nachtwache

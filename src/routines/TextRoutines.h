@@ -20,6 +20,9 @@ QString FillPlaceholders(const QString &messageTemplate, const QStringList &argu
 // before any other character yields that character; a trailing backslash yields nothing.
 QString ExpandEscapes(const QString &text);
 
+// Message texts keep the original's lone carriage returns; Qt breaks lines at "\n".
+QString WithLineFeeds(QString text);
+
 template <typename Text>
 Text ChooseByFlag(const Text &whenSet, std::int16_t flag, const Text &whenClear) {
     return flag != 0 ? whenSet : whenClear;

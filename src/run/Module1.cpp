@@ -9,6 +9,7 @@
 #include "routines/AppSettings.h"
 #include "routines/FileRoutines.h"
 #include "routines/NumberRoutines.h"
+#include "routines/ProductInfo.h"
 #include "routines/TextRoutines.h"
 #include "routines/VersionRoutines.h"
 #include "run/Container.h"
@@ -17,7 +18,6 @@ namespace nachtwache {
 
 namespace {
 
-const QString ProductName = QStringLiteral("Nachtwache");
 constexpr std::int32_t BareMajorMinor = 257;
 
 QString DisplayName(const std::string &path) {
@@ -185,7 +185,8 @@ ExitStatus FatalOneFileOnly(UserInterface &ui) {
 }
 
 ExitStatus FatalIncompatible(UserInterface &ui) {
-    const QString text = QStringLiteral("Die ausgewählte Datei wurde nicht mit ") + ProductName +
+    const QString text = QStringLiteral("Die ausgewählte Datei wurde nicht mit ") +
+                         QString::fromLatin1(ProductName) +
                          AppVersionText(BareMajorMinor) +
                          QStringLiteral(
                              " verschlüsselt oder\\nist mit Ihrer Programmversion nicht "

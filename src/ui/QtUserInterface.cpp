@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "forms/PassWortFRM.h"
 #include "routines/AppSettings.h"
+#include "routines/TextRoutines.h"
 
 namespace nachtwache {
 
@@ -69,8 +72,13 @@ MessageAnswer QtUserInterface::showMessage(const QString &text, MessageIcon icon
     return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-void QtUserInterface::beep() {
-    QApplication::beep();
+void QtUserInterface::beep() { QApplication::beep(); }
+
+void QtUserInterface::endProgram() { QCoreApplication::exit(0); }
+
+// The desktop decides how to show what it opens; the show wish has no counterpart here.
+void QtUserInterface::openWithShell(const QString &target, std::int16_t) {
+    QDesktopServices::openUrl(ShellUrl(target));
 }
 
 QString QtUserInterface::readSetting(const QString &valueName, const QVariant &fallback) {
@@ -81,8 +89,12 @@ bool QtUserInterface::saveSetting(const QString &valueName, const QVariant &valu
     return SaveAppSetting(valueName, value);
 }
 
-QString WithLineFeeds(QString text) {
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+QUrl ShellUrl(const QString &target) {
+    if (target.startsWith(u'/')) {
+        return QUrl::fromLocalFile(target);
+    }
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    return QUrl(scheme.match(target).hasMatch() ? target : QStringLiteral("http://") + target);
 }
 
 }  // namespace nachtwache

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <QUrl>
+
 #include "ui/InstanceLock.h"
 #include "ui/UserInterface.h"
 
@@ -17,6 +19,8 @@ public:
     MessageAnswer showMessage(const QString &text, MessageIcon icon,
                               MessageButtons buttons) override;
     void beep() override;
+    void endProgram() override;
+    void openWithShell(const QString &target, std::int16_t show) override;
     QString readSetting(const QString &valueName, const QVariant &fallback) override;
     bool saveSetting(const QString &valueName, const QVariant &value) override;
 
@@ -25,7 +29,7 @@ private:
     InstanceLock instanceLock_;
 };
 
-// Message texts keep the original's lone carriage returns; Qt breaks lines at "\n".
-QString WithLineFeeds(QString text);
+// The address the desktop opens for a shell target.
+QUrl ShellUrl(const QString &target);
 
 }  // namespace nachtwache

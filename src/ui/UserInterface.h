@@ -4,6 +4,7 @@
 // reach them only through this interface: the program runs on a Qt implementation,
 // tests on a scripted one.
 
+#include <cstdint>
 #include <string>
 
 #include <QString>
@@ -16,6 +17,9 @@ namespace nachtwache {
 enum class MessageIcon { Error, Information };
 enum class MessageButtons { Ok, YesNoDefaultNo };
 enum class MessageAnswer { Ok, Yes, No };
+
+inline constexpr std::int16_t ShowNormal = 1;
+inline constexpr std::int16_t ShowMaximized = 3;
 
 class UserInterface {
 public:
@@ -34,6 +38,13 @@ public:
     virtual MessageAnswer showMessage(const QString &text, MessageIcon icon,
                                       MessageButtons buttons) = 0;
     virtual void beep() = 0;
+    // Ends the program at once: no further handler runs and every window goes.
+    virtual void endProgram() = 0;
+
+    // Hands a file path, a mail address ("mailto:") or a web address (a bare host name is
+    // taken as "http://") to the desktop; show is ShowNormal or ShowMaximized, a wish the
+    // desktop may ignore. Returns at once; nothing is reported.
+    virtual void openWithShell(const QString &target, std::int16_t show) = 0;
 
     virtual QString readSetting(const QString &valueName, const QVariant &fallback) = 0;
     // False when the store could not be written.

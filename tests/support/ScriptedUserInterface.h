@@ -10,6 +10,12 @@
 
 namespace nachtwache::test {
 
+struct ShellRequest {
+    QString target;
+    std::int16_t show;
+    bool operator==(const ShellRequest &) const = default;
+};
+
 struct ShownMessage {
     QString text;
     MessageIcon icon;
@@ -30,7 +36,9 @@ public:
 
     std::vector<ShownMessage> messages;
     std::vector<std::int32_t> passwordModes;
+    std::vector<ShellRequest> shellRequests;
     int beeps = 0;
+    int endRequests = 0;
     int settingWrites = 0;
 
     std::string commandLine() const override { return commandLineText; }
@@ -39,6 +47,10 @@ public:
     MessageAnswer showMessage(const QString &text, MessageIcon icon,
                               MessageButtons buttons) override;
     void beep() override { ++beeps; }
+    void endProgram() override { ++endRequests; }
+    void openWithShell(const QString &target, std::int16_t show) override {
+        shellRequests.push_back({target, show});
+    }
     QString readSetting(const QString &valueName, const QVariant &fallback) override;
     bool saveSetting(const QString &valueName, const QVariant &value) override;
 };

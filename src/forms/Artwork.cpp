@@ -1,0 +1,199 @@
+#include "forms/Artwork.h"
+
+#include <QBitmap>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "routines/ProductInfo.h"
+
+namespace nachtwache {
+
+namespace {
+
+const QColor Brass(0xD4, 0xA0, 0x17);
+const QColor BrassOutline(0x5A, 0x3E, 0x00);
+const QColor NightBlue(0x0B, 0x1E, 0x4A);
+const QColor DigitBlue(0x6F, 0xB6, 0xFF);
+const QColor BannerGreen(0x1D, 0x5C, 0x4A);
+const QColor BannerLight(0xF2, 0xE6, 0xC8);
+
+QPixmap TransparentPixmap(int width, int height) {
+    QPixmap picture(width, height);
+    picture.fill(Qt::transparent);
+    return picture;
+}
+
+// The key in a 32 x 32 design grid: bow at the upper left, bit at the lower right.
+QPainterPath KeyOutline() {
+    QPainterPath bow;
+    bow.addEllipse(QPointF(10, 10), 8, 8);
+    QPainterPath hole;
+    hole.addEllipse(QPointF(9, 9), 3, 3);
+
+    QPainterPath blade;
+    blade.addRect(QRectF(-2, 0, 4, 20));
+    blade.addRect(QRectF(2, 12, 5, 3));
+    blade.addRect(QRectF(2, 17, 4, 3));
+    QTransform placeAlongDiagonal;
+    placeAlongDiagonal.translate(14.5, 14.5);
+    placeAlongDiagonal.rotate(-45);
+
+    return bow.united(placeAlongDiagonal.map(blade)).subtracted(hole);
+}
+
+QFont SizedFont(const char *family, int pixelSize, int weight) {
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixelSize);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+// The banner's content in its horizontal layout, 1020 x 224.
+void PaintMakerBanner(QPainter &painter) {
+    QLinearGradient ground(0, 0, 1020, 224);
+    ground.setColorAt(0, BannerGreen);
+    ground.setColorAt(1, BannerGreen.darker(160));
+    painter.fillRect(QRect(0, 0, 1020, 224), ground);
+    painter.setPen(QPen(BannerLight, 6));
+    painter.drawRect(QRect(12, 12, 996, 200));
+    painter.setFont(SizedFont("DejaVu Sans", 118, QFont::Black));
+    painter.drawText(QRect(40, 10, 940, 150), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromLatin1(MakerName));
+    painter.setFont(SizedFont("DejaVu Serif", 40, QFont::Normal));
+    painter.drawText(QRect(44, 150, 940, 56), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromUtf8(MakerSlogan));
+}
+
+}  // namespace
+
+QPixmap KeyPicture(int size) {
+    QPixmap picture = TransparentPixmap(size, size);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 32.0, size / 32.0);
+    painter.setPen(QPen(BrassOutline, 1.2));
+    painter.setBrush(Brass);
+    painter.drawPath(KeyOutline());
+    return picture;
+}
+
+QIcon KeyIcon() {
+    QIcon icon;
+    icon.addPixmap(KeyPicture(16));
+    icon.addPixmap(KeyPicture(32));
+    return icon;
+}
+
+QPixmap BinaryDigitsPicture() {
+    constexpr int Width = 285;
+    constexpr int Height = 463;
+    constexpr int RowHeight = 18;
+    constexpr int DigitWidth = 12;
+    QPixmap picture(Width, Height);
+    QPainter painter(&picture);
+    QLinearGradient ground(0, 0, 0, Height);
+    ground.setColorAt(0, NightBlue);
+    ground.setColorAt(1, NightBlue.lighter(190));
+    painter.fillRect(picture.rect(), ground);
+    painter.setFont(SizedFont("DejaVu Sans Mono", 16, QFont::Bold));
+    std::uint32_t seed = 0x6242'7724;  // a fixed seed: the same picture on every start
+    for (int top = 0; top < Height; top += RowHeight) {
+        for (int left = 2; left < Width; left += DigitWidth) {
+            seed = seed * 1664525u + 1013904223u;
+            QColor digitColour = DigitBlue;
+            digitColour.setAlpha(90 + static_cast<int>(seed >> 25));
+            painter.setPen(digitColour);
+            painter.drawText(QRect(left, top, DigitWidth, RowHeight), Qt::AlignCenter,
+                             (seed >> 16 & 1) != 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+    }
+    return picture;
+}
+
+QPixmap MakerBannerHorizontal() {
+    QPixmap picture(1020, 224);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    PaintMakerBanner(painter);
+    return picture;
+}
+
+QPixmap MakerBannerVertical() {
+    QPixmap picture(224, 1020);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(0, 1020);
+    painter.rotate(-90);
+    PaintMakerBanner(painter);
+    return picture;
+}
+
+QPixmap MagazineBanner() {
+    QPixmap picture(1170, 268);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(picture.rect(), QColor(0xE8, 0x6A, 0x17));
+    painter.setPen(Qt::white);
+    painter.setFont(SizedFont("DejaVu Sans", 150, QFont::Black));
+    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Netzschau"));
+    return picture;
+}
+
+QCursor MousePointerCursor() {
+    constexpr int Size = 32;
+    QBitmap shape(Size, Size);
+    QBitmap mask(Size, Size);
+    shape.fill(Qt::color0);
+    mask.fill(Qt::color0);
+    QPainterPath body;
+    body.addRoundedRect(QRectF(9, 10, 14, 20), 7, 7);
+    QPainterPath cable;
+    cable.moveTo(16, 10);
+    cable.cubicTo(16, 5, 10, 6, 10, 1);
+
+    QPainter maskPainter(&mask);  // what the cursor covers: body and cable, with a rim
+    maskPainter.setPen(QPen(Qt::color1, 3));
+    maskPainter.setBrush(Qt::color1);
+    maskPainter.drawPath(body);
+    maskPainter.drawPath(cable);
+    maskPainter.end();
+
+    QPainter shapePainter(&shape);  // black lines; the rest of the mask shows white
+    shapePainter.setPen(QPen(Qt::color1, 1));
+    shapePainter.setBrush(Qt::NoBrush);
+    shapePainter.drawPath(body);
+    shapePainter.drawPath(cable);
+    shapePainter.drawLine(9, 18, 23, 18);
+    shapePainter.drawLine(16, 10, 16, 18);
+    shapePainter.end();
+    return QCursor(shape, mask, 10, 1);
+}
+
+QIcon InformationIcon() {
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        QPixmap picture = TransparentPixmap(size, size);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 32.0, size / 32.0);
+        QPainterPath bubble;
+        bubble.addEllipse(QRectF(2, 1, 28, 24));
+        QPainterPath tail;
+        tail.moveTo(8, 20);
+        tail.lineTo(5, 31);
+        tail.lineTo(15, 23);
+        painter.setPen(QPen(QColor(0x10, 0x3C, 0x8C), 1.2));
+        painter.setBrush(QColor(0x2F, 0x6F, 0xD6));
+        painter.drawPath(bubble.united(tail));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(14, 4.5, 4, 4));
+        painter.drawRoundedRect(QRectF(14, 10.5, 4, 11), 1, 1);
+        icon.addPixmap(picture);
+    }
+    return icon;
+}
+
+}  // namespace nachtwache

@@ -1,0 +1,155 @@
+#include "forms/InfoFormFreeware.h"
+
+#include <QDate>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+#include "forms/Artwork.h"
+#include "forms/ClickablePicture.h"
+#include "forms/FormMetrics.h"
+#include "forms/Placement.h"
+#include "routines/HelpAndLinks.h"
+#include "routines/InfoTexts.h"
+#include "routines/TextRoutines.h"
+
+namespace nachtwache {
+
+namespace {
+
+constexpr std::int16_t MailButton = 0;
+constexpr std::int16_t UpdateButton = 1;
+constexpr std::int16_t CloseButton = 3;
+
+QPointer<InfoFormFreeware> TheInfoForm;
+
+// Push buttons do not wrap their captions; the long ones get line breaks between words.
+QString WrappedCaption(const QString &caption, const QFontMetrics &metrics, int width) {
+    QString wrapped;
+    QString line;
+    for (const QString &word : caption.split(u' ')) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            wrapped += line + u'\n';
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    return wrapped + line;
+}
+
+QFont TextBlockFont(QFont font) {
+    font.setFamily(QStringLiteral("Arial"));
+    font.setPixelSize(13);  // 9.75 points at 96 dpi
+    return font;
+}
+
+}  // namespace
+
+InfoFormFreeware::InfoFormFreeware(UserInterface &ui)
+    : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      ui_(ui) {
+    setObjectName(QStringLiteral("InfoFormFreeware"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+    load();
+}
+
+void InfoFormFreeware::buildControls() {
+    setFixedSize(FromTwips(0, 0, 9390, 6360).size());
+    setFont(DialogFont(font()));
+    setWindowIcon(InformationIcon());
+
+    auto *banner = new ClickablePicture(MakerBannerVertical(), this);
+    banner->setObjectName(QStringLiteral("Image1"));
+    banner->setGeometry(FromTwips(90, 120, 915, 6135));
+    connect(banner, &ClickablePicture::clicked, this, [this] { OpenMakerSite(ui_); });
+
+    auto *text = new QLabel(this);
+    text->setObjectName(QStringLiteral("Label0"));
+    text->setFont(TextBlockFont(font()));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text->setTextFormat(Qt::PlainText);
+    text->setGeometry(FromTwips(1140, 120, 8115, 5415));
+
+    auto *line = new QFrame(this);
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setLineWidth(1);
+    line->setGeometry(FromTwips(1140, 5565, 8160, 30));
+
+    struct ButtonLayout {
+        std::int16_t index;
+        const char *caption;
+        QRect geometry;
+    };
+    const ButtonLayout layouts[] = {
+        {UpdateButton, "Auf Feldhaus nach neuer &Version dieser Software suchen",
+         FromTwips(1140, 5700, 2655, 555)},
+        {MailButton, "&E-Mail an Feldhaus schreiben", FromTwips(6480, 5700, 1575, 555)},
+        {CloseButton, "&Fenster schliessen", FromTwips(8190, 5700, 1125, 555)},
+    };
+    QWidget *previous = nullptr;
+    for (const auto &layout : layouts) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(QStringLiteral("Btn%1").arg(layout.index));
+        button->setGeometry(layout.geometry);
+        button->setText(WrappedCaption(QString::fromUtf8(layout.caption), button->fontMetrics(),
+                                       layout.geometry.width() - 10));
+        const std::int16_t index = layout.index;
+        connect(button, &QPushButton::clicked, this, [this, index] { Btn_Click(index); });
+        if (previous != nullptr) {
+            setTabOrder(previous, button);
+        }
+        previous = button;
+    }
+}
+
+void InfoFormFreeware::load() {
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    if (IsSmallScreen(screen)) {
+        move(0, 0);
+    } else {
+        CenterForm(*this);
+    }
+    setWindowTitle(InfoTitle());
+    findChild<QLabel *>(QStringLiteral("Label0"))
+        ->setText(WithLineFeeds(InfoText(QDate::currentDate().year())));
+    findChild<QPushButton *>(QStringLiteral("Btn1"))->setFocus();
+}
+
+void InfoFormFreeware::Btn_Click(std::int16_t index) {
+    switch (index) {
+        case MailButton:
+            OpenWithShell(ui_, SupportMailTarget(), 0);
+            break;
+        case UpdateButton:
+            OpenWithShell(ui_, UpdateTarget(), 0);
+            break;
+        case CloseButton:
+            close();
+            break;
+        default:
+            break;
+    }
+}
+
+void ShowInfo(UserInterface &ui) {
+    if (TheInfoForm == nullptr) {
+        TheInfoForm = new InfoFormFreeware(ui);
+    }
+    TheInfoForm->show();
+    TheInfoForm->raise();
+    TheInfoForm->activateWindow();
+}
+
+InfoFormFreeware *OpenInfoForm() { return TheInfoForm; }
+
+}  // namespace nachtwache

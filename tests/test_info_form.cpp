@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "forms/InfoFormFreeware.h"
+#include "forms/Placement.h"
+#include "routines/InfoTexts.h"
+#include "routines/TextRoutines.h"
+#include "support/ScriptedUserInterface.h"
+
+namespace nachtwache {
+namespace {
+
+using test::ScriptedUserInterface;
+using test::ShellRequest;
+
+void DeleteClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+int OpenInfoWindows() {
+    int count = 0;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        count += window->objectName() == "InfoFormFreeware" && window->isVisible() ? 1 : 0;
+    }
+    return count;
+}
+
+class InfoFormTest : public testing::Test {
+protected:
+    ~InfoFormTest() override {
+        if (OpenInfoForm() != nullptr) {
+            OpenInfoForm()->close();
+        }
+        DeleteClosedWindows();
+    }
+    InfoFormFreeware &shown() {
+        ShowInfo(ui);
+        EXPECT_NE(OpenInfoForm(), nullptr);
+        return *OpenInfoForm();
+    }
+    QPushButton *button(int index) {
+        return OpenInfoForm()->findChild<QPushButton *>(QStringLiteral("Btn%1").arg(index));
+    }
+
+    ScriptedUserInterface ui;
+};
+
+TEST_F(InfoFormTest, ShowsTitleAndTextBlockOfThisYear) {
+    InfoFormFreeware &form = shown();
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Info über Nachtwache"));
+    EXPECT_EQ(form.findChild<QLabel *>("Label0")->text(),
+              WithLineFeeds(InfoText(QDate::currentDate().year())));
+    EXPECT_EQ(form.size(), QSize(626, 424));
+    EXPECT_FALSE(form.windowIcon().isNull());
+}
+
+TEST_F(InfoFormTest, ButtonsOpenMailAndUpdateAndStayOpen) {
+    shown();
+    QTest::mouseClick(button(0), Qt::LeftButton);
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    QTest::mouseClick(OpenInfoForm()->findChild<QLabel *>("Image1"), Qt::LeftButton);
+    EXPECT_EQ(ui.shellRequests, (std::vector<ShellRequest>{{SupportMailTarget(), 1},
+                                                           {UpdateTarget(), 1},
+                                                           {"www.feldhaus.example", 3}}));
+    EXPECT_EQ(OpenInfoWindows(), 1);
+}
+
+TEST_F(InfoFormTest, OneWindowHoweverOftenItIsAskedFor) {
+    InfoFormFreeware *first = &shown();
+    InfoFormFreeware *second = &shown();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(OpenInfoWindows(), 1);
+}
+
+TEST_F(InfoFormTest, ClosingUnloadsAndTheNextShowRebuilds) {
+    shown();
+    QTest::mouseClick(button(3), Qt::LeftButton);
+    DeleteClosedWindows();
+    EXPECT_EQ(OpenInfoForm(), nullptr);
+    EXPECT_EQ(OpenInfoWindows(), 0);
+    shown();
+    EXPECT_EQ(OpenInfoWindows(), 1);
+    EXPECT_FALSE(OpenInfoForm()->findChild<QLabel *>("Label0")->text().isEmpty());
+}
+
+TEST_F(InfoFormTest, UpdateButtonHasTheFocusAndNoButtonIsDefault) {
+    InfoFormFreeware &form = shown();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(QApplication::focusWidget(), button(1));
+    QTest::keyClick(&form, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), button(0));
+    QTest::keyClick(&form, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), button(3));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(OpenInfoWindows(), 1);
+}
+
+TEST(Placement, CenteringHalvesTowardZero) {
+    EXPECT_EQ(CenteredOffset(1025, 1000), 12);
+    EXPECT_EQ(CenteredOffset(1000, 1025), -12);
+    EXPECT_EQ(CenteredOffset(800, 626), 87);
+    EXPECT_EQ(CenteredOffset(600, 600), 0);
+}
+
+TEST(Placement, SmallScreensGetTheTopLeftCorner) {
+    const std::pair<QSize, bool> rows[] = {
+        {{640, 480}, true},  {{800, 600}, false}, {{1024, 480}, true},
+        {{640, 1024}, true}, {{641, 481}, false}, {{1920, 1080}, false}};
+    for (const auto &[screen, small] : rows) {
+        EXPECT_EQ(IsSmallScreen(screen), small) << screen.width() << "x" << screen.height();
+    }
+}
+
+}  // namespace
+}  // namespace nachtwache

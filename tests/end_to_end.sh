@@ -43,6 +43,22 @@ choose_hash() {  # 1 MD2, 2 MD5, 3 SHA-1, as the main window stores it
     printf '[Nachtwache]\n6242-7724=%s\n' "$1" >"$XDG_CONFIG_HOME/Feldhaus Software.conf"
 }
 
+# The visible window of the process whose title is exactly the given one; waits up to
+# twenty seconds for it.
+find_window() {  # pid, title
+    for _ in $(seq 200); do
+        for candidate in $(xdotool search --onlyvisible --pid "$1" --name . 2>/dev/null); do
+            if [ "$(xdotool getwindowname "$candidate")" = "$2" ]; then
+                echo "$candidate"
+                return 0
+            fi
+        done
+        kill -0 "$1" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
 # Starts the program on a file, then plays the steps into its first window:
 # "type:TEXT" types TEXT, "key:NAME" presses a key. Leaves the exit status in $status.
 run_as_user() {
@@ -51,7 +67,7 @@ run_as_user() {
     (cd "$work/files" && exec "$program" "$file") >"$work/stdout" 2>"$work/stderr" &
     local pid=$!
     local window
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Nachtwache$' | head -n 1)
+    window=$(find_window "$pid" Nachtwache)
     if [ -n "$window" ]; then
         xdotool windowfocus --sync "$window"
         sleep 0.2
@@ -62,9 +78,14 @@ run_as_user() {
             esac
         done
     fi
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill "$pid" 2>/dev/null
-    wait "$pid"
+    wait_for_exit "$pid"
+}
+
+# Waits up to ten seconds for the process to end; leaves its exit status in $status.
+wait_for_exit() {
+    for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+    kill "$1" 2>/dev/null
+    wait "$1"
     status=$?
 }
 
@@ -124,6 +145,58 @@ before=$(listing)
 run_as_user kaputt.nachtwache key:Return
 check "incompatible container exits 1" is "$status" 1
 check "incompatible container writes nothing" is "$(listing)" "$before"
+
+# The stored choice decides the hash of every later file run; a file run stores nothing.
+settings="$XDG_CONFIG_HOME/Feldhaus Software.conf"
+row=0
+for case in absent:0001 3:0003 2:0002 0:0001 4:0001 -1:0001 abc:0001; do
+    stored=${case%%:*}
+    field=${case##*:}
+    row=$((row + 1))
+    rm -f "$settings"
+    [ "$stored" = absent ] || choose_hash "$stored"
+    cp "$settings" "$work/settings.before" 2>/dev/null || rm -f "$work/settings.before"
+    cp "$data/Brief.txt" "$files/Wahl$row.txt"
+    run_as_user "Wahl$row.txt" type:x key:Tab type:x key:Return
+    check "stored '$stored' encrypts with algorithm field $field" \
+        is "$(head -c 24 "$files/Wahl$row.txt.nachtwache" | tail -c 4)" "$field"
+    if [ "$stored" = absent ]; then
+        check "a file run creates no setting" absent "$settings"
+    else
+        check "a file run leaves the setting '$stored' alone" same "$settings" "$work/settings.before"
+    fi
+done
+
+# The main window: a choice is stored at once and drives a file run started meanwhile.
+rm -f "$settings"
+(cd "$files" && exec "$program") >/dev/null 2>&1 &
+main_pid=$!
+main_window=$(find_window "$main_pid" Nachtwache)
+check "the main window opens" [ -n "$main_window" ]
+check "opening it stores nothing" absent "$settings"
+xdotool windowfocus --sync "$main_window"
+xdotool key Down
+sleep 0.5
+check "choosing MD5 stores 2 at once" grep -qx '6242-7724=2' "$settings"
+
+cp "$data/Brief.txt" "$files/Offen.txt"
+run_as_user Offen.txt type:geheim key:Tab type:geheim key:Return
+check "a file run meanwhile encrypts with MD5" same "$files/Offen.txt.nachtwache" "$data/Brief-md5.txt.nachtwache"
+
+"$program" >/dev/null 2>&1 &
+wait_for_exit $!
+check "a second main window is refused with status 0" is "$status" 0
+check "the first main window keeps running" kill -0 "$main_pid"
+
+xdotool windowfocus --sync "$main_window"
+xdotool key alt+i
+info_window=$(find_window "$main_pid" 'Info über Nachtwache')
+check "Alt+I opens the info window" [ -n "$info_window" ]
+xdotool windowfocus --sync "$main_window"
+xdotool key alt+o
+wait_for_exit "$main_pid"
+check "Alt+O ends the program, info window and all, with status 0" is "$status" 0
+check "no window is left" is "$(xdotool search --onlyvisible --name . | wc -l)" 0
 
 # Without any display the program says so instead of crashing.
 (cd "$files" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" Brief.txt) 2>"$work/stderr"

@@ -66,6 +66,17 @@ void PaintMakerBanner(QPainter &painter) {
                      QString::fromUtf8(MakerSlogan));
 }
 
+// The banner laid out horizontally, then placed by the transform.
+QPixmap MakerBanner(const QTransform &placement) {
+    const QRect layout(0, 0, 1020, 224);
+    QPixmap picture(placement.mapRect(layout).size());
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(placement);
+    PaintMakerBanner(painter);
+    return picture;
+}
+
 }  // namespace
 
 QPixmap KeyPicture(int size) {
@@ -112,23 +123,9 @@ QPixmap BinaryDigitsPicture() {
     return picture;
 }
 
-QPixmap MakerBannerHorizontal() {
-    QPixmap picture(1020, 224);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    PaintMakerBanner(painter);
-    return picture;
-}
+QPixmap MakerBannerHorizontal() { return MakerBanner(QTransform()); }
 
-QPixmap MakerBannerVertical() {
-    QPixmap picture(224, 1020);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(0, 1020);
-    painter.rotate(-90);
-    PaintMakerBanner(painter);
-    return picture;
-}
+QPixmap MakerBannerVertical() { return MakerBanner(QTransform().translate(0, 1020).rotate(-90)); }
 
 QPixmap MagazineBanner() {
     QPixmap picture(1170, 268);

@@ -140,8 +140,9 @@ TEST_F(ShownForm1Test, ControlsStandWhereTheyWereDesigned) {
 
 TEST_F(ShownForm1Test, BannerLinksToTheMakerWithItsOwnPointer) {
     auto *banner = form->findChild<QLabel *>("Image1");
-    EXPECT_EQ(banner->toolTip(), "Klicken Sie hier, um noch mehr interessante Feldhaus-Programme "
-                                 "kennenzulernen ...");
+    EXPECT_EQ(banner->toolTip(),
+              "Klicken Sie hier, um noch mehr interessante Feldhaus-Programme "
+              "kennenzulernen ...");
     EXPECT_EQ(banner->cursor().shape(), Qt::BitmapCursor);
     QTest::mouseClick(banner, Qt::LeftButton);
     EXPECT_EQ(ui.shellRequests, (std::vector<test::ShellRequest>{{"www.feldhaus.example", 3}}));
@@ -160,7 +161,8 @@ TEST_F(ShownForm1Test, ButtonsDispatchOnTheirIndex) {
 }
 
 TEST_F(ShownForm1Test, EnterAndEscapeTriggerNoButton) {
-    for (QWidget *focus : {static_cast<QWidget *>(form->CryptAlgOPT(1)), static_cast<QWidget *>(form.get())}) {
+    for (QWidget *focus :
+         {static_cast<QWidget *>(form->CryptAlgOPT(1)), static_cast<QWidget *>(form.get())}) {
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_Return);
         QTest::keyClick(focus, Qt::Key_Enter);

@@ -44,10 +44,16 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"HtmBeforeHtml", {"index.html", "index.htm"}, {}, "index.htm"},
         HelpCase{"IndexBeforeHilfe", {"hilfe.htm", "index.html"}, {}, "index.html"},
         HelpCase{"OnlyTheLastCandidate", {"hilfe/hilfe.html"}, {}, "hilfe/hilfe.html"},
-        HelpCase{"SubfolderIndexHtml", {"hilfe/index.html", "hilfe/hilfe.htm"}, {}, "hilfe/index.html"},
-        HelpCase{"FolderNamedLikeAPageIsPassedOver", {"hilfe.html"}, {"index.htm", "index.html"},
+        HelpCase{
+            "SubfolderIndexHtml", {"hilfe/index.html", "hilfe/hilfe.htm"}, {}, "hilfe/index.html"},
+        HelpCase{"FolderNamedLikeAPageIsPassedOver",
+                 {"hilfe.html"},
+                 {"index.htm", "index.html"},
                  "hilfe.html"},
-        HelpCase{"DotFilesAreNormalFiles", {"hilfe/.versteckt", "hilfe/hilfe.htm"}, {}, "hilfe/hilfe.htm"},
+        HelpCase{"DotFilesAreNormalFiles",
+                 {"hilfe/.versteckt", "hilfe/hilfe.htm"},
+                 {},
+                 "hilfe/hilfe.htm"},
         HelpCase{"NoPage", {"liesmich.txt"}, {}, ""}),
     [](const testing::TestParamInfo<HelpCase> &info) { return info.param.name; });
 
@@ -57,8 +63,9 @@ TEST(ShowHelp, OpensTheFirstPageInANormalWindow) {
     ScriptedUserInterface ui;
     ShowHelp(ui, program.path() + "/");
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(ui.shellRequests,
-              (std::vector<test::ShellRequest>{{QString::fromStdString(program / "index.html"), 1}}));
+    EXPECT_EQ(
+        ui.shellRequests,
+        (std::vector<test::ShellRequest>{{QString::fromStdString(program / "index.html"), 1}}));
 }
 
 TEST(ShowHelp, SaysSoWhenThereIsNoPage) {
@@ -77,9 +84,8 @@ TEST(OpenWithShell, ZeroMeansANormalWindow) {
     OpenWithShell(ui, "/x.html", 0);
     OpenWithShell(ui, "/y.html", 3);
     OpenMakerSite(ui);
-    EXPECT_EQ(ui.shellRequests, (std::vector<test::ShellRequest>{{"/x.html", 1},
-                                                                 {"/y.html", 3},
-                                                                 {"www.feldhaus.example", 3}}));
+    EXPECT_EQ(ui.shellRequests, (std::vector<test::ShellRequest>{
+                                    {"/x.html", 1}, {"/y.html", 3}, {"www.feldhaus.example", 3}}));
 }
 
 TEST(InfoTexts, NameProductVersionAndMaker) {
@@ -93,9 +99,10 @@ TEST(InfoTexts, NameProductVersionAndMaker) {
 }
 
 TEST(InfoTexts, MailSubjectKeepsItsSpacesAndCase) {
-    EXPECT_EQ(SupportMailTarget(),
-              "mailto:support@feldhaus.example?subject=Ihre Software Nachtwache (V2.1) unter Linux " +
-                  WindowsVersionText());
+    EXPECT_EQ(
+        SupportMailTarget(),
+        "mailto:support@feldhaus.example?subject=Ihre Software Nachtwache (V2.1) unter Linux " +
+            WindowsVersionText());
 }
 
 TEST(InfoTexts, UpdateAddressIsLowerCase) {

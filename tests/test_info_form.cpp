@@ -18,7 +18,9 @@ namespace {
 using test::ScriptedUserInterface;
 using test::ShellRequest;
 
-void DeleteClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void DeleteClosedWindows() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 int OpenInfoWindows() {
     int count = 0;
@@ -62,9 +64,9 @@ TEST_F(InfoFormTest, ButtonsOpenMailAndUpdateAndStayOpen) {
     QTest::mouseClick(button(0), Qt::LeftButton);
     QTest::mouseClick(button(1), Qt::LeftButton);
     QTest::mouseClick(OpenInfoForm()->findChild<QLabel *>("Image1"), Qt::LeftButton);
-    EXPECT_EQ(ui.shellRequests, (std::vector<ShellRequest>{{SupportMailTarget(), 1},
-                                                           {UpdateTarget(), 1},
-                                                           {"www.feldhaus.example", 3}}));
+    EXPECT_EQ(ui.shellRequests,
+              (std::vector<ShellRequest>{
+                  {SupportMailTarget(), 1}, {UpdateTarget(), 1}, {"www.feldhaus.example", 3}}));
     EXPECT_EQ(OpenInfoWindows(), 1);
 }
 
@@ -108,9 +110,9 @@ TEST(Placement, CenteringHalvesTowardZero) {
 }
 
 TEST(Placement, SmallScreensGetTheTopLeftCorner) {
-    const std::pair<QSize, bool> rows[] = {
-        {{640, 480}, true},  {{800, 600}, false}, {{1024, 480}, true},
-        {{640, 1024}, true}, {{641, 481}, false}, {{1920, 1080}, false}};
+    const std::pair<QSize, bool> rows[] = {{{640, 480}, true},  {{800, 600}, false},
+                                           {{1024, 480}, true}, {{640, 1024}, true},
+                                           {{641, 481}, false}, {{1920, 1080}, false}};
     for (const auto &[screen, small] : rows) {
         EXPECT_EQ(IsSmallScreen(screen), small) << screen.width() << "x" << screen.height();
     }

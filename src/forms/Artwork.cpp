@@ -123,9 +123,13 @@ QPixmap BinaryDigitsPicture() {
     return picture;
 }
 
-QPixmap MakerBannerHorizontal() { return MakerBanner(QTransform()); }
+QPixmap MakerBannerHorizontal() {
+    return MakerBanner(QTransform());
+}
 
-QPixmap MakerBannerVertical() { return MakerBanner(QTransform().translate(0, 1020).rotate(-90)); }
+QPixmap MakerBannerVertical() {
+    return MakerBanner(QTransform().translate(0, 1020).rotate(-90));
+}
 
 QPixmap MagazineBanner() {
     QPixmap picture(1170, 268);

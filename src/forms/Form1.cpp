@@ -144,7 +144,9 @@ void Form1::Btn_Click(std::int16_t index) {
     }
 }
 
-void Form1::CryptAlgOPT_Click(std::int16_t index) { SelectAlgorithm(state_, ui_, index); }
+void Form1::CryptAlgOPT_Click(std::int16_t index) {
+    SelectAlgorithm(state_, ui_, index);
+}
 
 void HideImage2(QWidget &window) {
     if (auto *image = window.findChild<QWidget *>(QStringLiteral("Image2"))) {

@@ -150,6 +150,8 @@ void ShowInfo(UserInterface &ui) {
     TheInfoForm->activateWindow();
 }
 
-InfoFormFreeware *OpenInfoForm() { return TheInfoForm; }
+InfoFormFreeware *OpenInfoForm() {
+    return TheInfoForm;
+}
 
 }  // namespace nachtwache

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "forms/FormMetrics.h"
 #include "forms/Artwork.h"
+#include "forms/FormMetrics.h"
 #include "routines/TextRoutines.h"
 
 namespace nachtwache {

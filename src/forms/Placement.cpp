@@ -9,8 +9,8 @@ namespace nachtwache {
 namespace {
 
 QRect ScreenArea(const QWidget &window) {
-    const QScreen *screen = window.screen() != nullptr ? window.screen()
-                                                       : QGuiApplication::primaryScreen();
+    const QScreen *screen =
+        window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
     return screen->geometry();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "crypt/Bytes.h"
+#include "routines/OutputFile.h"
 
 namespace nachtwache {
 
@@ -19,19 +20,11 @@ bool FileExists(const std::string &path);
 // result holds what was read before it; errorNumber is left alone on success.
 Bytes ReadWholeFile(const std::string &path, int &errorNumber);
 
-inline constexpr std::int32_t NeverOverwrite = 1;
-
-struct WriteOutcome {
-    std::string name;     // the file written, or the name whose creation or writing failed
-    int errorNumber = 0;  // 0 on success
-    bool succeeded() const { return errorNumber == 0; }
-};
-
-// Writes content to a new file. With NeverOverwrite no existing entry of any kind is
-// touched: a taken name is numbered before its last extension, Brief(1).doc, Brief(2).doc
-// and so on, and the file is created exclusively so that a name taken meanwhile is
-// skipped as well. Any other numbering replaces an existing regular file under name.
-// On failure nothing is left behind.
+// Writes content to a new file (see OutputFile). With NeverOverwrite no existing entry of
+// any kind is touched: a taken name is numbered before its last extension, Brief(1).doc,
+// Brief(2).doc and so on, also when it is taken only while the file is being written.
+// Any other numbering replaces an existing regular file under name. On failure nothing
+// is left behind.
 WriteOutcome WriteFileNumbered(const std::string &name, std::span<const std::uint8_t> content,
                                std::int32_t numbering);
 

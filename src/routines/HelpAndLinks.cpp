@@ -16,7 +16,9 @@ const QString NoHelpMessage =
 
 }  // namespace
 
-void ShowHelp(UserInterface &ui) { ShowHelp(ui, AppFolder()); }
+void ShowHelp(UserInterface &ui) {
+    ShowHelp(ui, AppFolder());
+}
 
 void ShowHelp(UserInterface &ui, const std::string &programFolder) {
     const std::string path = FindHelpFile(programFolder);
@@ -44,7 +46,9 @@ std::string FindHelpFile(const std::string &programFolder) {
     return {};
 }
 
-std::string FindHelpFile() { return FindHelpFile(AppFolder()); }
+std::string FindHelpFile() {
+    return FindHelpFile(AppFolder());
+}
 
 void OpenWithShell(UserInterface &ui, const QString &target, std::int16_t show) {
     ui.openWithShell(target, show == 0 ? ShowNormal : show);

@@ -12,7 +12,9 @@ constexpr std::int32_t BracketedShortVersion = 256;
 constexpr std::int32_t BareVersion = 1;
 const QString ParagraphBreak = QStringLiteral("\r\r");
 
-QString Latin1(const char *text) { return QString::fromLatin1(text); }
+QString Latin1(const char *text) {
+    return QString::fromLatin1(text);
+}
 
 QString CopyrightLine(int currentYear) {
     return QStringLiteral("\u00a9 %1-%2 %3, %4")
@@ -23,16 +25,18 @@ QString CopyrightLine(int currentYear) {
 
 }  // namespace
 
-QString InfoTitle() { return QStringLiteral("Info über ") + Latin1(ProductName); }
+QString InfoTitle() {
+    return QStringLiteral("Info über ") + Latin1(ProductName);
+}
 
 QString InfoText(int currentYear) {
     const QString description = Latin1(ProductDescription);
-    return Latin1(ProductName) + AppVersionText(BracketedShortVersion) +
-           QStringLiteral(" \u2013") +
+    return Latin1(ProductName) + AppVersionText(BracketedShortVersion) + QStringLiteral(" \u2013") +
            ChooseByFlag<QString>(QStringLiteral(" "), !description.isEmpty(), QString()) +
            description + ParagraphBreak + CopyrightLine(currentYear) + ParagraphBreak +
-           QStringLiteral("Verbesserungsvorschläge sind mir immer gern willkommen. Weitere "
-                          "interessante Tools und Infos finden Sie auf meiner Web-Site unter ") +
+           QStringLiteral(
+               "Verbesserungsvorschläge sind mir immer gern willkommen. Weitere "
+               "interessante Tools und Infos finden Sie auf meiner Web-Site unter ") +
            Latin1(MakerWebHost).toUpper();
 }
 

@@ -2,17 +2,20 @@
 
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include <QFile>
 
 #include "crypt/CryptMod.h"
 #include "routines/AppSettings.h"
 #include "routines/FileRoutines.h"
+#include "routines/InputFile.h"
 #include "routines/NumberRoutines.h"
 #include "routines/ProductInfo.h"
 #include "routines/TextRoutines.h"
 #include "routines/VersionRoutines.h"
 #include "run/Container.h"
+#include "run/Transfer.h"
 
 namespace nachtwache {
 
@@ -22,6 +25,10 @@ constexpr std::int32_t BareMajorMinor = 257;
 
 QString DisplayName(const std::string &path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+QString ShortName(const std::string &path) {
+    return DisplayName(path.substr(path.rfind('/') + 1));
 }
 
 QString SystemReason(int errorNumber) {
@@ -44,11 +51,11 @@ ExitStatus FatalCannotRead(UserInterface &ui, const std::string &path, int error
                 DisplayName(path), SystemReason(errorNumber));
 }
 
-ExitStatus FatalCannotWrite(UserInterface &ui, const WriteOutcome &outcome) {
+ExitStatus FatalCannotWrite(UserInterface &ui, const std::string &name, int errorNumber) {
     return Fail(ui,
                 QStringLiteral("Die Datei\\n%1\\nkonnte nicht geschrieben werden:\\n%2\\n\\n"
                                "Es wurde nichts geschrieben; die Ausgangsdatei ist unverändert."),
-                DisplayName(outcome.name), SystemReason(outcome.errorNumber));
+                DisplayName(name), SystemReason(errorNumber));
 }
 
 ExitStatus FatalCipherUnavailable(UserInterface &ui, const std::string &path) {
@@ -77,19 +84,78 @@ bool HasFileName(const std::string &path) {
     return !path.empty() && path.back() != '/';
 }
 
-ExitStatus WriteResult(UserInterface &ui, const std::string &name, const Bytes &content) {
-    const WriteOutcome outcome = WriteFileNumbered(name, content, NeverOverwrite);
-    return outcome.succeeded() ? ExitStatus::Done : FatalCannotWrite(ui, outcome);
+// What one direction of the run reads, writes and shows.
+struct Direction {
+    std::string source;
+    std::string output;
+    std::int16_t algorithmId;
+    std::string header;  // written before the payload
+    QString caption;
+};
+
+// The transform runs on a worker thread while the user interface shows how far it got.
+TransferResult TransferWithProgress(UserInterface &ui, const QString &caption, InputFile &input,
+                                    ByteSink &output, crypto::CipherKey &key) {
+    TransferProgress progress;
+    progress.bytesTotal = input.size();
+    TransferResult result;
+    std::thread worker([&] {
+        result = TransformStream(input, output, key, progress);
+        progress.finished = true;
+    });
+    ui.waitWithProgress(caption, progress);
+    worker.join();
+    return result;
+}
+
+// Everything after the password: key, unnamed output, stream, and the final name.
+ExitStatus Transform(UserInterface &ui, const QString &password, InputFile &input,
+                     const Direction &direction) {
+    auto key = PrepareCipherKey(direction.algorithmId, CipherAlgorithmRc4, PasswordUnits(password));
+    if (!key) {
+        return FatalCipherUnavailable(ui, direction.source);
+    }
+    int errorNumber = 0;
+    OutputFile output = OutputFile::CreateFor(direction.output, errorNumber);
+    if (!output.isOpen()) {
+        return FatalCannotWrite(ui, direction.output, errorNumber);
+    }
+    errorNumber = output.write(std::span(
+        reinterpret_cast<const std::uint8_t *>(direction.header.data()), direction.header.size()));
+    if (errorNumber != 0) {
+        return FatalCannotWrite(ui, direction.output, errorNumber);
+    }
+    const TransferResult transfer =
+        TransferWithProgress(ui, direction.caption, input, output, *key);
+    switch (transfer.outcome) {
+        case TransferOutcome::Cancelled:
+            return ExitStatus::Cancelled;
+        case TransferOutcome::ReadFailed:
+            return FatalCannotRead(ui, direction.source, transfer.errorNumber);
+        case TransferOutcome::WriteFailed:
+            return FatalCannotWrite(ui, direction.output, transfer.errorNumber);
+        case TransferOutcome::Completed:
+            break;
+    }
+    const WriteOutcome published = output.publish(NeverOverwrite);
+    return published.succeeded() ? ExitStatus::Done
+                                 : FatalCannotWrite(ui, published.name, published.errorNumber);
 }
 
 ExitStatus DecryptFile(ProgramState &state, UserInterface &ui, const std::string &path) {
     int errorNumber = 0;
-    Bytes data = ReadWholeFile(path, errorNumber);
-    if (errorNumber != 0) {
+    InputFile input = InputFile::Open(path, errorNumber);
+    if (!input.isOpen()) {
         return FatalCannotRead(ui, path, errorNumber);
     }
-    const HeaderReading header = ReadContainerHeader(data);
-    if (header.check != HeaderCheck::Valid) {
+    Bytes header(ContainerHeaderLength);
+    const ReadResult headerRead = input.read(header);
+    if (headerRead.errorNumber != 0) {
+        return FatalCannotRead(ui, path, headerRead.errorNumber);
+    }
+    header.resize(headerRead.count);
+    const HeaderReading reading = ReadContainerHeader(header);
+    if (reading.check != HeaderCheck::Valid) {
         return FatalIncompatible(ui);
     }
     const std::string plainName = PlainNameOf(path);
@@ -99,34 +165,27 @@ ExitStatus DecryptFile(ProgramState &state, UserInterface &ui, const std::string
     if (!RequestPassword(state, ui, DecryptMode)) {
         return ExitStatus::Cancelled;
     }
-    data.erase(data.begin(), data.begin() + ContainerHeaderLength);
-    const bool emptyPayload = data.empty();
-    const Bytes result = DecryptText(header.algorithmId, CipherAlgorithmRc4, std::move(data),
-                                     PasswordUnits(state.CurrentPassword));
-    if (result.empty() && !emptyPayload) {
-        return FatalCipherUnavailable(ui, path);
-    }
-    return WriteResult(ui, plainName, result);
+    return Transform(ui, state.CurrentPassword, input,
+                     {path,
+                      plainName,
+                      reading.algorithmId,
+                      {},
+                      QStringLiteral("Nachtwache entschlüsselt %1 …").arg(ShortName(path))});
 }
 
 ExitStatus EncryptFile(ProgramState &state, UserInterface &ui, const std::string &path) {
     int errorNumber = 0;
-    Bytes data = ReadWholeFile(path, errorNumber);
-    if (errorNumber != 0) {
+    InputFile input = InputFile::Open(path, errorNumber);
+    if (!input.isOpen()) {
         return FatalCannotRead(ui, path, errorNumber);
     }
     if (!RequestPassword(state, ui, EncryptMode)) {
         return ExitStatus::Cancelled;
     }
-    const bool emptyData = data.empty();
-    Bytes content = EncryptText(state.CryptAlgId, CipherAlgorithmRc4, std::move(data),
-                                PasswordUnits(state.CurrentPassword));
-    if (content.empty() && !emptyData) {
-        return FatalCipherUnavailable(ui, path);
-    }
-    const std::string header = ContainerHeader(state.CryptAlgId);
-    content.insert(content.begin(), header.begin(), header.end());
-    return WriteResult(ui, ContainerNameOf(path), content);
+    return Transform(
+        ui, state.CurrentPassword, input,
+        {path, ContainerNameOf(path), state.CryptAlgId, ContainerHeader(state.CryptAlgId),
+         QStringLiteral("Nachtwache verschlüsselt %1 …").arg(ShortName(path))});
 }
 
 }  // namespace
@@ -186,8 +245,7 @@ ExitStatus FatalOneFileOnly(UserInterface &ui) {
 
 ExitStatus FatalIncompatible(UserInterface &ui) {
     const QString text = QStringLiteral("Die ausgewählte Datei wurde nicht mit ") +
-                         QString::fromLatin1(ProductName) +
-                         AppVersionText(BareMajorMinor) +
+                         QString::fromLatin1(ProductName) + AppVersionText(BareMajorMinor) +
                          QStringLiteral(
                              " verschlüsselt oder\\nist mit Ihrer Programmversion nicht "
                              "kompatibel.\\n\\nDas Programm wird daher beendet.");

@@ -1,13 +1,18 @@
 #include "ui/QtUserInterface.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QRegularExpression>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include "forms/PassWortFRM.h"
 #include "routines/AppSettings.h"
@@ -72,9 +77,56 @@ MessageAnswer QtUserInterface::showMessage(const QString &text, MessageIcon icon
     return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-void QtUserInterface::beep() { QApplication::beep(); }
+void QtUserInterface::beep() {
+    QApplication::beep();
+}
 
-void QtUserInterface::endProgram() { QCoreApplication::exit(0); }
+void QtUserInterface::waitWithProgress(const QString &caption, TransferProgress &progress) {
+    constexpr int ShowAfterMilliseconds = 500;
+    constexpr int PollMilliseconds = 40;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QEventLoop loop;
+    std::unique_ptr<QProgressDialog> window;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (progress.finished.load()) {
+            loop.quit();
+            return;
+        }
+        if (!window && elapsed.elapsed() >= ShowAfterMilliseconds) {
+            window = std::make_unique<QProgressDialog>(caption, QStringLiteral("Abbrechen"), 0,
+                                                       ProgressSteps);
+            window->setObjectName(QStringLiteral("ProgressWindow"));
+            window->setWindowTitle(QStringLiteral("Nachtwache"));
+            window->setWindowModality(Qt::ApplicationModal);
+            window->setMinimumDuration(0);
+            window->setAutoClose(false);
+            window->setAutoReset(false);
+            QObject::connect(window.get(), &QProgressDialog::canceled,
+                             [&progress] { progress.cancelRequested = true; });
+            window->show();
+        }
+        if (window) {
+            window->setValue(ProgressPosition(progress.bytesDone.load(), progress.bytesTotal));
+        }
+    });
+    poll.start(PollMilliseconds);
+    if (!progress.finished.load()) {
+        loop.exec();
+    }
+}
+
+int ProgressPosition(std::uint64_t done, std::uint64_t total) {
+    if (total == 0 || done >= total) {
+        return ProgressSteps;
+    }
+    return static_cast<int>(static_cast<long double>(done) * ProgressSteps / total);
+}
+
+void QtUserInterface::endProgram() {
+    QCoreApplication::exit(0);
+}
 
 // The desktop decides how to show what it opens; the show wish has no counterpart here.
 void QtUserInterface::openWithShell(const QString &target, std::int16_t) {

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include "run/ProgramState.h"
+#include "run/TransferProgress.h"
 
 namespace nachtwache {
 
@@ -38,6 +39,9 @@ public:
     virtual MessageAnswer showMessage(const QString &text, MessageIcon icon,
                                       MessageButtons buttons) = 0;
     virtual void beep() = 0;
+    // Returns when progress.finished is set. Work that is still running after about half
+    // a second gets a progress window whose "Abbrechen" sets progress.cancelRequested.
+    virtual void waitWithProgress(const QString &caption, TransferProgress &progress) = 0;
     // Ends the program at once: no further handler runs and every window goes.
     virtual void endProgram() = 0;
 

@@ -1,5 +1,7 @@
 #include "support/ScriptedUserInterface.h"
 
+#include <thread>
+
 namespace nachtwache::test {
 
 void ScriptedUserInterface::showPasswordDialog(ProgramState &state) {
@@ -10,6 +12,16 @@ void ScriptedUserInterface::showPasswordDialog(ProgramState &state) {
             state.CurrentPassword = *passwords.front();
         }
         passwords.pop_front();
+    }
+}
+
+void ScriptedUserInterface::waitWithProgress(const QString &caption, TransferProgress &progress) {
+    progressCaptions.push_back(caption);
+    while (!progress.finished.load()) {
+        if (cancelAtBytes && progress.bytesDone.load() >= *cancelAtBytes) {
+            progress.cancelRequested = true;
+        }
+        std::this_thread::yield();
     }
 }
 

@@ -31,12 +31,15 @@ public:
     std::deque<std::optional<QString>> passwords;
     // Answers to Yes/No questions, in order; No when the script runs out.
     std::deque<MessageAnswer> answers;
+    // Presses "Abbrechen" once this much has been written.
+    std::optional<std::uint64_t> cancelAtBytes;
     std::map<QString, QString> settings;
     bool settingsWritable = true;
 
     std::vector<ShownMessage> messages;
     std::vector<std::int32_t> passwordModes;
     std::vector<ShellRequest> shellRequests;
+    std::vector<QString> progressCaptions;
     int beeps = 0;
     int endRequests = 0;
     int settingWrites = 0;
@@ -47,6 +50,7 @@ public:
     MessageAnswer showMessage(const QString &text, MessageIcon icon,
                               MessageButtons buttons) override;
     void beep() override { ++beeps; }
+    void waitWithProgress(const QString &caption, TransferProgress &progress) override;
     void endProgram() override { ++endRequests; }
     void openWithShell(const QString &target, std::int16_t show) override {
         shellRequests.push_back({target, show});

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "routines/ByteStreams.h"
+#include "routines/FileDescriptor.h"
+
+namespace nachtwache {
+
+// A regular file opened for reading from start to end.
+class InputFile : public ByteSource {
+public:
+    // On failure the result is not open and errorNumber holds the reason; anything but a
+    // regular file is refused (EISDIR for a folder, EINVAL for the rest) without blocking.
+    static InputFile Open(const std::string &path, int &errorNumber);
+
+    bool isOpen() const { return file_.valid(); }
+    // The size when it was opened.
+    std::uint64_t size() const { return size_; }
+    ReadResult read(std::span<std::uint8_t> buffer) override;
+
+private:
+    InputFile(FileDescriptor file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+
+    FileDescriptor file_;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace nachtwache

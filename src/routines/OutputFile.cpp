@@ -1,0 +1,218 @@
+#include "routines/OutputFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <random>
+
+#include "routines/FileRoutines.h"
+#include "routines/NumberRoutines.h"
+
+namespace nachtwache {
+
+namespace {
+
+constexpr mode_t PrivateMode = 0600;
+
+std::string FolderOf(const std::string &name) {
+    const auto separator = name.rfind('/');
+    if (separator == std::string::npos) {
+        return ".";
+    }
+    return separator == 0 ? "/" : name.substr(0, separator);
+}
+
+std::string EntryOf(const std::string &name) {
+    const auto separator = name.rfind('/');
+    return separator == std::string::npos ? name : name.substr(separator + 1);
+}
+
+// The mode a newly created file gets from the user's umask.
+mode_t UsualFileMode() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:")) {
+            return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        }
+    }
+    return 0644;
+}
+
+bool UnnamedFilesUnsupported(int errorNumber) {
+    return errorNumber == EOPNOTSUPP || errorNumber == EISDIR || errorNumber == EINVAL;
+}
+
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(count));
+    }
+    return 0;
+}
+
+// Our temporary names carry the creating process, so that leftovers of a process that
+// died can be told from those of one still writing.
+std::string TemporaryName(std::mt19937_64 &random) {
+    return std::string(TemporaryPrefix) + std::to_string(::getpid()) + "-" +
+           std::to_string(random() % 1'000'000'000'000) + ".part";
+}
+
+bool IsStaleTemporary(const std::string &entry) {
+    if (!entry.starts_with(TemporaryPrefix) || !entry.ends_with(".part")) {
+        return false;
+    }
+    const std::string rest = entry.substr(sizeof TemporaryPrefix - 1);
+    const pid_t owner = static_cast<pid_t>(std::strtol(rest.c_str(), nullptr, 10));
+    return owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH;
+}
+
+void RemoveStaleTemporaries(int folder) {
+    DIR *listing = ::fdopendir(::dup(folder));
+    if (listing == nullptr) {
+        return;
+    }
+    while (const dirent *entry = ::readdir(listing)) {
+        struct stat status {};
+        if (IsStaleTemporary(entry->d_name) &&
+            ::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+            ::unlinkat(folder, entry->d_name, 0);
+        }
+    }
+    ::closedir(listing);
+}
+
+FileDescriptor CreateNamedTemporary(int folder, std::string &temporaryName) {
+    RemoveStaleTemporaries(folder);
+    std::mt19937_64 random(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryName = TemporaryName(random);
+        FileDescriptor file(::openat(folder, temporaryName.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                     PrivateMode));
+        if (file.valid() || errno != EEXIST) {
+            return file;
+        }
+    }
+    errno = EEXIST;
+    return {};
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string name, FileDescriptor folder, FileDescriptor file,
+                       std::string temporaryName)
+    : name_(std::move(name)),
+      folder_(std::move(folder)),
+      file_(std::move(file)),
+      temporaryName_(std::move(temporaryName)) {}
+
+OutputFile OutputFile::CreateFor(const std::string &name, int &errorNumber, TemporaryKind kind) {
+    FileDescriptor folder(::open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) {
+        errorNumber = errno;
+        return {name, {}, {}, {}};
+    }
+    if (kind == TemporaryKind::Unnamed) {
+        FileDescriptor file(
+            ::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, PrivateMode));
+        if (file.valid()) {
+            return {name, std::move(folder), std::move(file), {}};
+        }
+        if (!UnnamedFilesUnsupported(errno)) {
+            errorNumber = errno;
+            return {name, {}, {}, {}};
+        }
+    }
+    std::string temporaryName;
+    FileDescriptor file = CreateNamedTemporary(folder.get(), temporaryName);
+    if (!file.valid()) {
+        errorNumber = errno;
+        return {name, {}, {}, {}};
+    }
+    return {name, std::move(folder), std::move(file), std::move(temporaryName)};
+}
+
+OutputFile::~OutputFile() {
+    discard();
+}
+
+void OutputFile::discard() {
+    if (file_.valid() && !temporaryName_.empty()) {
+        ::unlinkat(folder_.get(), temporaryName_.c_str(), 0);
+    }
+    file_ = FileDescriptor();
+}
+
+int OutputFile::write(std::span<const std::uint8_t> bytes) {
+    return WriteAll(file_.get(), bytes);
+}
+
+int OutputFile::linkUnder(const std::string &entry) {
+    int result = 0;
+    if (temporaryName_.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(file_.get());
+        result = ::linkat(AT_FDCWD, self.c_str(), folder_.get(), entry.c_str(), AT_SYMLINK_FOLLOW);
+    } else {
+        result = ::renameat2(folder_.get(), temporaryName_.c_str(), folder_.get(), entry.c_str(),
+                             RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // No atomic rename without replacing here: a second name, then the temporary goes.
+            result =
+                ::linkat(folder_.get(), temporaryName_.c_str(), folder_.get(), entry.c_str(), 0);
+            if (result == 0) {
+                ::unlinkat(folder_.get(), temporaryName_.c_str(), 0);
+            }
+        }
+        if (result == 0) {
+            temporaryName_.clear();
+        }
+    }
+    return result == 0 ? 0 : errno;
+}
+
+WriteOutcome OutputFile::publish(std::int32_t numbering) {
+    if (::fdatasync(file_.get()) != 0 || ::fchmod(file_.get(), UsualFileMode()) != 0) {
+        const int error = errno;
+        discard();
+        return {name_, error};
+    }
+    std::string published = name_;
+    int error = 0;
+    if (numbering != NeverOverwrite && FileExists(name_) &&
+        ::unlinkat(folder_.get(), EntryOf(name_).c_str(), 0) != 0) {
+        error = errno;
+    }
+    for (std::int32_t counter = 0; error == 0;) {
+        error = linkUnder(EntryOf(published));
+        if (error != EEXIST || numbering != NeverOverwrite || !Increment(counter)) {
+            break;
+        }
+        published = NumberedName(name_, counter);
+        error = 0;
+    }
+    if (error == 0) {
+        error = file_.close();
+        if (error == 0 && ::fsync(folder_.get()) != 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            ::unlinkat(folder_.get(), EntryOf(published).c_str(), 0);
+        }
+    }
+    discard();
+    return {published, error};
+}
+
+}  // namespace nachtwache

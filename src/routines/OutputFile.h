@@ -1,0 +1,67 @@
+#pragma once
+
+// A new file that appears under its final name only when it is complete and on disk.
+// It is written unnamed (O_TMPFILE) in the folder it will live in, then linked under the
+// first free name; a name that is taken by anything, a dangling link or a folder as much
+// as a file, is never followed, replaced or written through. A file that is not
+// published, because the process stopped or the writer gave up, leaves nothing behind.
+// File systems without unnamed files get a hidden temporary name instead, published
+// without replacing anything.
+
+#include <cstdint>
+#include <string>
+
+#include "routines/ByteStreams.h"
+#include "routines/FileDescriptor.h"
+
+namespace nachtwache {
+
+inline constexpr std::int32_t NeverOverwrite = 1;
+
+struct WriteOutcome {
+    std::string name;     // the file written, or the name whose creation or writing failed
+    int errorNumber = 0;  // 0 on success
+    bool succeeded() const { return errorNumber == 0; }
+};
+
+enum class TemporaryKind { Unnamed, Named };
+
+class OutputFile : public ByteSink {
+public:
+    // Prepares the file that publish will name `name`. On failure the result is not open
+    // and errorNumber holds the reason.
+    static OutputFile CreateFor(const std::string &name, int &errorNumber,
+                                TemporaryKind kind = TemporaryKind::Unnamed);
+
+    OutputFile(OutputFile &&other) noexcept = default;
+    OutputFile &operator=(OutputFile &&) = delete;
+    ~OutputFile() override;
+
+    bool isOpen() const { return file_.valid(); }
+    TemporaryKind kind() const {
+        return temporaryName_.empty() ? TemporaryKind::Unnamed : TemporaryKind::Named;
+    }
+    int write(std::span<const std::uint8_t> bytes) override;
+
+    // Syncs the content, gives it the user's usual mode and names it: with NeverOverwrite
+    // the first free one of name, name(1), name(2) ... before the last extension; with any
+    // other numbering name itself, replacing a regular file there. Success is reported
+    // only once the folder entry is on disk too.
+    WriteOutcome publish(std::int32_t numbering);
+
+private:
+    OutputFile(std::string name, FileDescriptor folder, FileDescriptor file,
+               std::string temporaryName);
+    int linkUnder(const std::string &entry);
+    void discard();
+
+    std::string name_;
+    FileDescriptor folder_;
+    FileDescriptor file_;
+    std::string temporaryName_;  // in the folder; empty for an unnamed file
+};
+
+// The prefix of temporary names; the program removes its own stale ones.
+inline constexpr char TemporaryPrefix[] = ".nachtwache-";
+
+}  // namespace nachtwache

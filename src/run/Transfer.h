@@ -1,0 +1,30 @@
+#pragma once
+
+// Streams a source through the keyed cipher into a sink in chunks, with bounded memory.
+// Reading, transforming and writing overlap on their own threads, so that the cipher, the
+// slowest of the three, sets the pace. The bytes that come out are those of the
+// whole-text engine, whatever the length.
+
+#include <cstdint>
+
+#include "crypt/CryptoService.h"
+#include "routines/ByteStreams.h"
+#include "run/TransferProgress.h"
+
+namespace nachtwache {
+
+inline constexpr std::size_t TransferChunkSize = std::size_t{1} << 20;
+
+enum class TransferOutcome { Completed, Cancelled, ReadFailed, WriteFailed };
+
+struct TransferResult {
+    TransferOutcome outcome = TransferOutcome::Completed;
+    int errorNumber = 0;  // for ReadFailed and WriteFailed
+};
+
+// Stops early when progress.cancelRequested is set; advances progress.bytesDone as chunks
+// are written. Does not set progress.finished.
+TransferResult TransformStream(ByteSource &source, ByteSink &sink, crypto::CipherKey &key,
+                               TransferProgress &progress);
+
+}  // namespace nachtwache

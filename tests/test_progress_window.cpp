@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <thread>
+
+#include "ui/QtUserInterface.h"
+
+namespace nachtwache {
+namespace {
+
+QProgressDialog *VisibleProgressWindow() {
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *progress = qobject_cast<QProgressDialog *>(window); progress && progress->isVisible()) {
+            return progress;
+        }
+    }
+    return nullptr;
+}
+
+// Work that does not end until the test has seen what it wants to see.
+TEST(ProgressWindow, AppearsForSlowWorkAndCancels) {
+    QtUserInterface ui("");
+    TransferProgress progress;
+    progress.bytesTotal = std::uint64_t{3} << 30;
+    progress.bytesDone = std::uint64_t{3} << 29;
+    QString label;
+    QString title;
+    int value = -1;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (QProgressDialog *window = VisibleProgressWindow(); window && label.isEmpty()) {
+            label = window->labelText();
+            title = window->windowTitle();
+            value = window->findChild<QProgressBar *>()->value();
+            QTest::mouseClick(window->findChild<QPushButton *>(), Qt::LeftButton);
+        }
+        if (progress.cancelRequested.load()) {
+            progress.finished = true;
+        }
+    });
+    watcher.start(20);
+    QTimer::singleShot(10000, [&] { progress.finished = true; });
+    ui.waitWithProgress(QString::fromUtf8("Nachtwache verschlüsselt Brief.txt …"), progress);
+    EXPECT_EQ(label, QString::fromUtf8("Nachtwache verschlüsselt Brief.txt …"));
+    EXPECT_EQ(title, "Nachtwache");
+    EXPECT_EQ(value, 500) << "half of 3 GiB";
+    EXPECT_TRUE(progress.cancelRequested.load()) << "Abbrechen asks the work to stop";
+    EXPECT_EQ(VisibleProgressWindow(), nullptr) << "gone when the work ended";
+}
+
+TEST(ProgressWindow, StaysAwayForQuickWork) {
+    QtUserInterface ui("");
+    TransferProgress progress;
+    bool seen = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] { seen = seen || VisibleProgressWindow(); });
+    watcher.start(10);
+    std::thread work([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        progress.finished = true;
+    });
+    ui.waitWithProgress("klein", progress);
+    work.join();
+    EXPECT_FALSE(seen);
+
+    progress.finished = true;  // work already done: returns without a window
+    ui.waitWithProgress("fertig", progress);
+    EXPECT_EQ(VisibleProgressWindow(), nullptr);
+}
+
+TEST(ProgressWindow, PositionCoversFilesBeyondTwoGigabytes) {
+    constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
+    EXPECT_EQ(ProgressPosition(0, 0), ProgressSteps);
+    EXPECT_EQ(ProgressPosition(0, 5 * GiB), 0);
+    EXPECT_EQ(ProgressPosition(3 * GiB, 4 * GiB), 750);
+    EXPECT_EQ(ProgressPosition(5 * GiB, 5 * GiB), ProgressSteps);
+    EXPECT_EQ(ProgressPosition(6 * GiB, 5 * GiB), ProgressSteps);
+}
+
+}  // namespace
+}  // namespace nachtwache

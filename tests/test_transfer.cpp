@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+#include "crypt/CryptMod.h"
+#include "run/Module1.h"
+#include "run/Transfer.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempFolder.h"
+
+namespace nachtwache {
+namespace {
+
+using test::ReadBytes;
+using test::ScriptedUserInterface;
+using test::TempFolder;
+using test::WriteBytes;
+
+constexpr std::size_t Chunk = TransferChunkSize;
+
+Bytes Pattern(std::size_t length) {
+    Bytes data(length);
+    for (std::size_t index = 0; index < length; ++index) {
+        data[index] = static_cast<std::uint8_t>((index * 131) ^ (index >> 11));
+    }
+    return data;
+}
+
+class MemorySource : public ByteSource {
+public:
+    explicit MemorySource(Bytes data, std::size_t failAt = SIZE_MAX, int error = EIO)
+        : data_(std::move(data)), failAt_(failAt), error_(error) {}
+    ReadResult read(std::span<std::uint8_t> buffer) override {
+        if (position_ >= failAt_) {
+            return {0, error_};
+        }
+        const std::size_t count = std::min({buffer.size(), data_.size() - position_, failAt_ - position_});
+        std::memcpy(buffer.data(), data_.data() + position_, count);
+        position_ += count;
+        return {count, 0};
+    }
+
+private:
+    Bytes data_;
+    std::size_t position_ = 0;
+    std::size_t failAt_;
+    int error_;
+};
+
+// Accepts a number of bytes, then fails like a full disk.
+class MemorySink : public ByteSink {
+public:
+    explicit MemorySink(std::size_t capacity = SIZE_MAX) : capacity_(capacity) {}
+    int write(std::span<const std::uint8_t> bytes) override {
+        if (written.size() + bytes.size() > capacity_) {
+            return ENOSPC;
+        }
+        written.insert(written.end(), bytes.begin(), bytes.end());
+        return 0;
+    }
+    Bytes written;
+
+private:
+    std::size_t capacity_;
+};
+
+crypto::CipherKey Key() { return *PrepareCipherKey(AlgorithmMd5, CipherAlgorithmRc4, u"pw"); }
+
+class ChunkBoundaryTest : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(ChunkBoundaryTest, StreamGivesTheWholeTextResult) {
+    const Bytes plain = Pattern(GetParam());
+    MemorySource source(plain);
+    MemorySink sink;
+    TransferProgress progress;
+    auto key = Key();
+    const TransferResult result = TransformStream(source, sink, key, progress);
+    EXPECT_EQ(result.outcome, TransferOutcome::Completed);
+    EXPECT_EQ(sink.written, EncryptText(AlgorithmMd5, CipherAlgorithmRc4, plain, u"pw"));
+    EXPECT_EQ(progress.bytesDone.load(), plain.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ChunkBoundaryTest,
+                         testing::Values(0, 1, Chunk - 1, Chunk, Chunk + 1, 5 * Chunk + 12345));
+
+TEST(Transfer, ReadErrorMidwayIsReported) {
+    MemorySource source(Pattern(3 * Chunk), Chunk + 100, EIO);
+    MemorySink sink;
+    TransferProgress progress;
+    auto key = Key();
+    const TransferResult result = TransformStream(source, sink, key, progress);
+    EXPECT_EQ(result.outcome, TransferOutcome::ReadFailed);
+    EXPECT_EQ(result.errorNumber, EIO);
+}
+
+TEST(Transfer, WriteErrorMidwayIsReported) {
+    MemorySource source(Pattern(6 * Chunk));
+    MemorySink sink(2 * Chunk + 5);
+    TransferProgress progress;
+    auto key = Key();
+    const TransferResult result = TransformStream(source, sink, key, progress);
+    EXPECT_EQ(result.outcome, TransferOutcome::WriteFailed);
+    EXPECT_EQ(result.errorNumber, ENOSPC);
+    EXPECT_EQ(sink.written.size(), 2 * Chunk);
+}
+
+// A source that stalls after its first chunk until the cancel has been pressed.
+class StallingSource : public ByteSource {
+public:
+    explicit StallingSource(TransferProgress &progress) : progress_(progress) {}
+    ReadResult read(std::span<std::uint8_t> buffer) override {
+        if (reads_++ > 0) {
+            while (!progress_.cancelRequested.load()) {
+                std::this_thread::yield();
+            }
+        }
+        std::memset(buffer.data(), 'x', buffer.size());
+        return {buffer.size(), 0};
+    }
+
+private:
+    TransferProgress &progress_;
+    int reads_ = 0;
+};
+
+TEST(Transfer, CancelStopsAnEndlessSource) {
+    TransferProgress progress;
+    StallingSource source(progress);
+    MemorySink sink;
+    auto key = Key();
+    std::thread canceller([&] {
+        while (progress.bytesDone.load() == 0) {
+            std::this_thread::yield();
+        }
+        progress.cancelRequested = true;
+    });
+    const TransferResult result = TransformStream(source, sink, key, progress);
+    canceller.join();
+    EXPECT_EQ(result.outcome, TransferOutcome::Cancelled);
+}
+
+class StreamedRunTest : public testing::TestWithParam<std::size_t> {
+protected:
+    TempFolder folder;
+    ScriptedUserInterface ui;
+    ProgramState state;
+};
+
+TEST_P(StreamedRunTest, ContainerHoldsTheWholeTextCipherAndDecryptsBack) {
+    state.CryptAlgId = AlgorithmSha1;
+    state.LoadFinished = true;
+    const Bytes plain = Pattern(GetParam());
+    WriteBytes(folder / "daten.bin", plain);
+    ui.passwords = {QStringLiteral("Kennwort"), QStringLiteral("Kennwort")};
+    ui.commandLineText = folder / "daten.bin";
+    ASSERT_EQ(ProcessFile(state, ui), ExitStatus::Done);
+    const Bytes container = ReadBytes(folder / "daten.bin.nachtwache");
+    ASSERT_EQ(container.size(), plain.size() + 24);
+    EXPECT_EQ(Bytes(container.begin() + 24, container.end()),
+              EncryptText(AlgorithmSha1, CipherAlgorithmRc4, plain, u"Kennwort"));
+
+    ui.commandLineText = folder / "daten.bin.nachtwache";
+    ASSERT_EQ(ProcessFile(state, ui), ExitStatus::Done);
+    EXPECT_EQ(ReadBytes(folder / "daten(1).bin"), plain);
+    EXPECT_EQ(ui.progressCaptions,
+              (std::vector<QString>{QString::fromUtf8("Nachtwache verschlüsselt daten.bin …"),
+                                    QString::fromUtf8("Nachtwache entschlüsselt daten.bin.nachtwache …")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, StreamedRunTest,
+                         testing::Values(0, 1, Chunk - 1, Chunk, Chunk + 1, 3 * Chunk + 7));
+
+TEST(StreamedRun, CancelMidwayLeavesNothingAndEndsWithStatus2) {
+    TempFolder folder;
+    WriteBytes(folder / "gross.bin", Pattern(96 * Chunk));
+    const auto before = folder.snapshot();
+    ScriptedUserInterface ui;
+    ui.passwords = {QStringLiteral("pw")};
+    ui.cancelAtBytes = 2 * Chunk;
+    ui.commandLineText = folder / "gross.bin";
+    ProgramState state;
+    state.CryptAlgId = AlgorithmMd2;
+    EXPECT_EQ(ProcessFile(state, ui), ExitStatus::Cancelled);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+}  // namespace
+}  // namespace nachtwache

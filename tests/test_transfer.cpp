@@ -112,6 +112,7 @@ public:
     explicit StallingSource(TransferProgress &progress) : progress_(progress) {}
     ReadResult read(std::span<std::uint8_t> buffer) override {
         if (reads_++ > 0) {
+            stalled = true;
             while (!progress_.cancelRequested.load()) {
                 std::this_thread::yield();
             }
@@ -119,6 +120,8 @@ public:
         std::memset(buffer.data(), 'x', buffer.size());
         return {buffer.size(), 0};
     }
+
+    std::atomic<bool> stalled{false};
 
 private:
     TransferProgress &progress_;
@@ -131,7 +134,7 @@ TEST(Transfer, CancelStopsAnEndlessSource) {
     MemorySink sink;
     auto key = Key();
     std::thread canceller([&] {
-        while (progress.bytesDone.load() == 0) {
+        while (!source.stalled.load()) {
             std::this_thread::yield();
         }
         progress.cancelRequested = true;

@@ -34,6 +34,7 @@ ReadResult InputFile::read(std::span<std::uint8_t> buffer) {
             continue;
         }
         if (count < 0) {
+            position_ += filled;
             return {filled, errno};
         }
         if (count == 0) {
@@ -41,6 +42,7 @@ ReadResult InputFile::read(std::span<std::uint8_t> buffer) {
         }
         filled += static_cast<std::size_t>(count);
     }
+    position_ += filled;
     return {filled, 0};
 }
 

@@ -18,6 +18,8 @@ public:
     bool isOpen() const { return file_.valid(); }
     // The size when it was opened.
     std::uint64_t size() const { return size_; }
+    // How much has been read so far.
+    std::uint64_t position() const { return position_; }
     ReadResult read(std::span<std::uint8_t> buffer) override;
 
 private:
@@ -25,6 +27,7 @@ private:
 
     FileDescriptor file_;
     std::uint64_t size_ = 0;
+    std::uint64_t position_ = 0;
 };
 
 }  // namespace nachtwache

@@ -156,7 +156,23 @@ void OutputFile::discard() {
 }
 
 int OutputFile::write(std::span<const std::uint8_t> bytes) {
-    return WriteAll(file_.get(), bytes);
+    const int error = WriteAll(file_.get(), bytes);
+    if (error == 0) {
+        bytesWritten_ += bytes.size();
+    }
+    return error;
+}
+
+int OutputFile::reserve(std::uint64_t bytes) {
+    if (bytes == 0) {
+        return 0;
+    }
+    if (::fallocate(file_.get(), 0, 0, static_cast<off_t>(bytes)) != 0) {
+        const int error = errno;
+        return error == EOPNOTSUPP || error == ENOSYS || error == EINVAL ? 0 : error;
+    }
+    reserved_ = true;
+    return 0;
 }
 
 int OutputFile::linkUnder(const std::string &entry) {
@@ -183,7 +199,9 @@ int OutputFile::linkUnder(const std::string &entry) {
 }
 
 WriteOutcome OutputFile::publish(std::int32_t numbering) {
-    if (::fdatasync(file_.get()) != 0 || ::fchmod(file_.get(), UsualFileMode()) != 0) {
+    const bool trimmed =
+        !reserved_ || ::ftruncate(file_.get(), static_cast<off_t>(bytesWritten_)) == 0;
+    if (!trimmed || ::fdatasync(file_.get()) != 0 || ::fchmod(file_.get(), UsualFileMode()) != 0) {
         const int error = errno;
         discard();
         return {name_, error};

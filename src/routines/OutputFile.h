@@ -42,6 +42,10 @@ public:
         return temporaryName_.empty() ? TemporaryKind::Unnamed : TemporaryKind::Named;
     }
     int write(std::span<const std::uint8_t> bytes) override;
+    // Sets aside room for the whole content at once: much cheaper than growing the file
+    // write by write, and a full disk shows before any work is done. Where the file
+    // system cannot do it, nothing happens; publish trims what was not written.
+    int reserve(std::uint64_t bytes);
 
     // Syncs the content, gives it the user's usual mode and names it: with NeverOverwrite
     // the first free one of name, name(1), name(2) ... before the last extension; with any
@@ -59,6 +63,8 @@ private:
     FileDescriptor folder_;
     FileDescriptor file_;
     std::string temporaryName_;  // in the folder; empty for an unnamed file
+    std::uint64_t bytesWritten_ = 0;
+    bool reserved_ = false;
 };
 
 // The prefix of temporary names; the program removes its own stale ones.

@@ -97,7 +97,7 @@ struct Direction {
 TransferResult TransferWithProgress(UserInterface &ui, const QString &caption, InputFile &input,
                                     ByteSink &output, crypto::CipherKey &key) {
     TransferProgress progress;
-    progress.bytesTotal = input.size();
+    progress.bytesTotal = input.size() - input.position();
     TransferResult result;
     std::thread worker([&] {
         result = TransformStream(input, output, key, progress);
@@ -120,8 +120,11 @@ ExitStatus Transform(UserInterface &ui, const QString &password, InputFile &inpu
     if (!output.isOpen()) {
         return FatalCannotWrite(ui, direction.output, errorNumber);
     }
-    errorNumber = output.write(std::span(
-        reinterpret_cast<const std::uint8_t *>(direction.header.data()), direction.header.size()));
+    errorNumber = output.reserve(direction.header.size() + input.size() - input.position());
+    if (errorNumber == 0) {
+        errorNumber = output.write(std::span(
+            reinterpret_cast<const std::uint8_t *>(direction.header.data()), direction.header.size()));
+    }
     if (errorNumber != 0) {
         return FatalCannotWrite(ui, direction.output, errorNumber);
     }

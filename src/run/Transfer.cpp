@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -11,116 +10,125 @@ namespace nachtwache {
 
 namespace {
 
-// Enough chunks in flight that reader, cipher and writer rarely wait for each other.
+// Enough chunks in flight that the cipher rarely waits for reading or writing.
 constexpr std::size_t ChunksInFlight = 4;
 
-struct Chunk {
-    std::size_t buffer = 0;
-    std::size_t size = 0;
-};
-
-// A queue between two threads; pop waits for an item or for the close.
-class Channel {
-public:
-    void push(Chunk chunk) {
-        {
-            std::lock_guard lock(mutex_);
-            items_.push_back(chunk);
-        }
-        changed_.notify_one();
-    }
-    void close() {
-        {
-            std::lock_guard lock(mutex_);
-            closed_ = true;
-        }
-        changed_.notify_all();
-    }
-    std::optional<Chunk> pop() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !items_.empty() || closed_; });
-        if (items_.empty()) {
-            return std::nullopt;
-        }
-        const Chunk chunk = items_.front();
-        items_.pop_front();
-        return chunk;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Chunk> items_;
-    bool closed_ = false;
-};
-
+// Two threads for two kinds of work: the caller runs the cipher, one helper does all
+// reading and writing, so that neither competes with a third for the processors.
 class Pipeline {
 public:
     Pipeline(ByteSource &source, ByteSink &sink, TransferProgress &progress)
         : source_(source), sink_(sink), progress_(progress), buffers_(ChunksInFlight) {
         for (std::size_t index = 0; index < ChunksInFlight; ++index) {
             buffers_[index].resize(TransferChunkSize);
-            free_.push({index, 0});
+            free_.push_back({index, 0});
         }
     }
 
     TransferResult run(crypto::CipherKey &key) {
-        std::thread reader([this] { readAll(); });
-        std::thread writer([this] { writeAll(); });
+        std::thread io([this] { readAndWrite(); });
         transformAll(key);
-        reader.join();
-        writer.join();
+        io.join();
         return result();
     }
 
 private:
+    struct Chunk {
+        std::size_t buffer = 0;
+        std::size_t size = 0;
+    };
+
+    std::span<std::uint8_t> bytesOf(const Chunk &chunk) {
+        return std::span(buffers_[chunk.buffer]).first(chunk.size);
+    }
+
     bool stopping() const { return stop_.load() || progress_.cancelRequested.load(); }
 
-    void readAll() {
-        while (const auto chunk = free_.pop()) {
-            if (stopping()) {
-                break;
-            }
-            const ReadResult read = source_.read(buffers_[chunk->buffer]);
-            if (read.errorNumber != 0) {
-                readError_ = read.errorNumber;
-                stop_ = true;
-                break;
-            }
-            if (read.count == 0) {
-                break;
-            }
-            toTransform_.push({chunk->buffer, read.count});
+    static Chunk Take(std::deque<Chunk> &queue) {
+        const Chunk chunk = queue.front();
+        queue.pop_front();
+        return chunk;
+    }
+
+    void handOver(std::deque<Chunk> &queue, Chunk chunk) {
+        {
+            std::lock_guard lock(mutex_);
+            queue.push_back(chunk);
         }
-        toTransform_.close();
+        changed_.notify_all();
     }
 
     void transformAll(crypto::CipherKey &key) {
-        while (const auto chunk = toTransform_.pop()) {
-            if (!stopping()) {
-                key.transform(std::span(buffers_[chunk->buffer]).first(chunk->size));
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !toTransform_.empty() || readingDone_; });
+            if (toTransform_.empty()) {
+                transformingDone_ = true;
+                lock.unlock();
+                changed_.notify_all();
+                return;
             }
-            toWrite_.push(*chunk);
+            const Chunk chunk = Take(toTransform_);
+            lock.unlock();
+            if (!stopping()) {
+                key.transform(bytesOf(chunk));
+            }
+            handOver(toWrite_, chunk);
         }
-        toWrite_.close();
     }
 
-    // Keeps handing buffers back after a failure, so that the reader is never stuck.
-    void writeAll() {
-        while (const auto chunk = toWrite_.pop()) {
-            if (!stopping()) {
-                const int error =
-                    sink_.write(std::span(buffers_[chunk->buffer]).first(chunk->size));
-                if (error != 0) {
-                    writeError_ = error;
-                    stop_ = true;
-                } else {
-                    progress_.bytesDone += chunk->size;
-                }
+    // Writing comes first, so that finished chunks leave memory as soon as they can.
+    void readAndWrite() {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] {
+                return !toWrite_.empty() || (!readingDone_ && !free_.empty()) || transformingDone_;
+            });
+            if (!toWrite_.empty()) {
+                const Chunk chunk = Take(toWrite_);
+                lock.unlock();
+                writeChunk(chunk);
+                handOver(free_, chunk);
+            } else if (!readingDone_) {
+                Chunk chunk = Take(free_);
+                lock.unlock();
+                readChunk(chunk);
+            } else {
+                return;
             }
-            free_.push(*chunk);
         }
-        free_.close();
+    }
+
+    void readChunk(Chunk chunk) {
+        const ReadResult read = stopping() ? ReadResult{} : source_.read(buffers_[chunk.buffer]);
+        if (read.errorNumber != 0) {
+            readError_ = read.errorNumber;
+            stop_ = true;
+        }
+        chunk.size = read.errorNumber == 0 ? read.count : 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (chunk.size == 0) {
+                readingDone_ = true;
+                free_.push_back(chunk);
+            } else {
+                toTransform_.push_back(chunk);
+            }
+        }
+        changed_.notify_all();
+    }
+
+    void writeChunk(const Chunk &chunk) {
+        if (stopping()) {
+            return;
+        }
+        const int error = sink_.write(bytesOf(chunk));
+        if (error != 0) {
+            writeError_ = error;
+            stop_ = true;
+        } else {
+            progress_.bytesDone += chunk.size;
+        }
     }
 
     TransferResult result() const {
@@ -140,12 +148,18 @@ private:
     ByteSink &sink_;
     TransferProgress &progress_;
     std::vector<std::vector<std::uint8_t>> buffers_;
-    Channel free_;
-    Channel toTransform_;
-    Channel toWrite_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Chunk> free_;         // guarded by mutex_, like the two below and the flags
+    std::deque<Chunk> toTransform_;
+    std::deque<Chunk> toWrite_;
+    bool readingDone_ = false;
+    bool transformingDone_ = false;
+
     std::atomic<bool> stop_{false};
-    int readError_ = 0;   // written by the reader only, read after it joined
-    int writeError_ = 0;  // likewise for the writer
+    int readError_ = 0;   // written by the helper only, read after it joined
+    int writeError_ = 0;  // likewise
 };
 
 }  // namespace

@@ -1,0 +1,186 @@
+// Runs the real file run (password given by script, no window) on files of the given
+// sizes in MiB, each in a child process, and reports its throughput as a ratio to the
+// in-memory RC4 of the same machine and moment, and the child's peak resident size.
+//
+//   bench_run FOLDER SIZE_MIB...     (FOLDER on tmpfs, e.g. /dev/shm/nachtwache-bench)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "crypt/CryptMod.h"
+#include "run/Module1.h"
+
+namespace nachtwache {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double MiB = 1024.0 * 1024.0;
+
+class BenchUserInterface : public UserInterface {
+public:
+    explicit BenchUserInterface(std::string commandLine) : commandLine_(std::move(commandLine)) {}
+    std::string commandLine() const override { return commandLine_; }
+    bool anotherInstanceRunning() override { return false; }
+    void showPasswordDialog(ProgramState &state) override {
+        state.CurrentPassword = QStringLiteral("Kennwort");
+    }
+    MessageAnswer showMessage(const QString &text, MessageIcon, MessageButtons) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return MessageAnswer::Ok;
+    }
+    void beep() override {}
+    void waitWithProgress(const QString &, TransferProgress &progress) override {
+        while (!progress.finished.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    void endProgram() override {}
+    void openWithShell(const QString &, std::int16_t) override {}
+    QString readSetting(const QString &, const QVariant &fallback) override {
+        return fallback.toString();
+    }
+    bool saveSetting(const QString &, const QVariant &) override { return true; }
+
+private:
+    std::string commandLine_;
+};
+
+double InMemoryRc4MiBPerSecond() {
+    Bytes buffer(std::size_t{512} << 20, 0x5A);
+    auto key = PrepareCipherKey(AlgorithmSha1, CipherAlgorithmRc4, u"Kennwort");
+    key->transform(std::span(buffer).first(std::size_t{64} << 20));  // warm the pages
+    const auto start = Clock::now();
+    key->transform(buffer);
+    const std::chrono::duration<double> seconds = Clock::now() - start;
+    return buffer.size() / MiB / seconds.count();
+}
+
+struct RunFigures {
+    double seconds = 0;
+    long peakKiB = 0;
+    int status = 0;
+    double userSeconds = 0;
+    double systemSeconds = 0;
+};
+
+double Seconds(const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; }
+
+RunFigures RunInChild(const std::string &path) {
+    const auto start = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ProgramState state;
+        state.CryptAlgId = AlgorithmSha1;
+        BenchUserInterface ui(path);
+        std::_Exit(static_cast<int>(ProcessFile(state, ui)));
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    const std::chrono::duration<double> seconds = Clock::now() - start;
+    return {seconds.count(), usage.ru_maxrss, WEXITSTATUS(status), Seconds(usage.ru_utime),
+            Seconds(usage.ru_stime)};
+}
+
+void MakeFile(const std::string &path, std::size_t mebibytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::string block(std::size_t{1} << 20, '\0');
+    for (std::size_t index = 0; index < block.size(); ++index) {
+        block[index] = static_cast<char>(index * 7 + index / 4096);
+    }
+    for (std::size_t count = 0; count < mebibytes; ++count) {
+        file.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+}
+
+// Best of a few runs: this is a shared machine, and the slow runs measure the neighbours.
+constexpr int Repetitions = 3;
+
+struct Best {
+    double rate = 0;  // MiB/s
+    long peakKiB = 0;
+    double userSeconds = 0;
+    double systemSeconds = 0;
+    bool failed = false;
+};
+
+Best BestRun(const std::string &path, std::size_t mebibytes, const std::string &output) {
+    Best best;
+    for (int repetition = 0; repetition < Repetitions; ++repetition) {
+        std::filesystem::remove(output);
+        const RunFigures figures = RunInChild(path);
+        const double rate = mebibytes / figures.seconds;
+        if (rate > best.rate) {
+            best = {rate, best.peakKiB, figures.userSeconds, figures.systemSeconds, best.failed};
+        }
+        best.peakKiB = std::max(best.peakKiB, figures.peakKiB);
+        best.failed = best.failed || figures.status != 0;
+    }
+    return best;
+}
+
+double BestInMemoryRc4() {
+    double best = 0;
+    for (int repetition = 0; repetition < Repetitions; ++repetition) {
+        best = std::max(best, InMemoryRc4MiBPerSecond());
+    }
+    return best;
+}
+
+}  // namespace
+}  // namespace nachtwache
+
+int main(int argc, char **argv) {
+    using namespace nachtwache;
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_run FOLDER SIZE_MIB...\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    std::filesystem::create_directories(folder);
+
+    const std::string empty = folder + "/leer.bin";
+    MakeFile(empty, 0);
+    const long baselineKiB = RunInChild(empty).peakKiB;
+    std::filesystem::remove(empty + ".nachtwache");
+    std::printf("empty file: peak resident %ld KiB\n\n", baselineKiB);
+    std::printf("| size | direction | MiB/s | in-memory RC4 MiB/s | ratio | peak resident above "
+                "empty | CPU user + system |\n|---|---|---|---|---|---|---|\n");
+
+    for (int index = 2; index < argc; ++index) {
+        const std::size_t mebibytes = std::strtoull(argv[index], nullptr, 10);
+        const std::string plain = folder + "/daten-" + std::to_string(mebibytes) + ".bin";
+        const std::string container = plain + ".nachtwache";
+        MakeFile(plain, mebibytes);
+        const double rc4 = BestInMemoryRc4();
+        const Best encrypt = BestRun(plain, mebibytes, container);
+        std::filesystem::rename(plain, plain + ".quelle");
+        const Best decrypt = BestRun(container, mebibytes, plain);
+        const bool identical =
+            std::system(("cmp -s '" + plain + "' '" + plain + ".quelle'").c_str()) == 0;
+        for (const auto &[direction, best] :
+             {std::pair{"encrypt", encrypt}, std::pair{"decrypt", decrypt}}) {
+            std::printf("| %zu MiB | %s | %.0f | %.0f | %.2f | %.1f MiB | %.1f s + %.1f s |%s\n",
+                        mebibytes, direction, best.rate, rc4, best.rate / rc4,
+                        (best.peakKiB - baselineKiB) / 1024.0, best.userSeconds,
+                        best.systemSeconds, best.failed ? " (failed)" : "");
+        }
+        for (const std::string &leftover : {plain, plain + ".quelle", container}) {
+            std::filesystem::remove(leftover);
+        }
+        if (!identical) {
+            std::printf("ERROR: decrypted %zu MiB file differs from the source\n", mebibytes);
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "crypt/CryptMod.h"
 #include "run/Module1.h"
@@ -74,6 +75,21 @@ struct RunFigures {
 
 double Seconds(const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; }
 
+RunFigures RunCommand(const std::string &command) {
+    const auto start = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
+        std::_Exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    const std::chrono::duration<double> seconds = Clock::now() - start;
+    return {seconds.count(), usage.ru_maxrss, WEXITSTATUS(status), Seconds(usage.ru_utime),
+            Seconds(usage.ru_stime)};
+}
+
 RunFigures RunInChild(const std::string &path) {
     const auto start = Clock::now();
     const pid_t child = ::fork();
@@ -102,6 +118,33 @@ void MakeFile(const std::string &path, std::size_t mebibytes) {
     }
 }
 
+struct Peer {
+    const char *name;
+    const char *command;  // %in and %out stand for the files
+};
+
+// The same job for tools people use instead, where they are installed: openssl with the
+// same cipher, ccrypt and gpg with theirs.
+const Peer Peers[] = {
+    {"openssl enc -rc4", "openssl enc -rc4 -nosalt -K 0123456789abcdef0000000000000000 "
+                         "-provider legacy -provider default -in %in -out %out"},
+    {"ccrypt (Rijndael)", "ccrypt -e -f -K Kennwort < %in > %out"},
+    {"gpg -c (AES-256)", "gpg -c --batch --yes --pinentry-mode loopback --passphrase Kennwort "
+                         "--compress-algo none --cipher-algo AES256 -o %out %in"},
+};
+
+bool Installed(const std::string &tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Filled(std::string command, const std::string &in, const std::string &out) {
+    for (const auto &[placeholder, value] : {std::pair{"%in", in}, std::pair{"%out", out}}) {
+        command.replace(command.find(placeholder), std::string_view(placeholder).size(),
+                        "'" + value + "'");
+    }
+    return command;
+}
+
 // Best of a few runs: this is a shared machine, and the slow runs measure the neighbours.
 constexpr int Repetitions = 3;
 
@@ -113,11 +156,12 @@ struct Best {
     bool failed = false;
 };
 
-Best BestRun(const std::string &path, std::size_t mebibytes, const std::string &output) {
+template <typename Runner>
+Best BestOf(std::size_t mebibytes, const std::string &output, Runner run) {
     Best best;
     for (int repetition = 0; repetition < Repetitions; ++repetition) {
         std::filesystem::remove(output);
-        const RunFigures figures = RunInChild(path);
+        const RunFigures figures = run();
         const double rate = mebibytes / figures.seconds;
         if (rate > best.rate) {
             best = {rate, best.peakKiB, figures.userSeconds, figures.systemSeconds, best.failed};
@@ -126,6 +170,27 @@ Best BestRun(const std::string &path, std::size_t mebibytes, const std::string &
         best.failed = best.failed || figures.status != 0;
     }
     return best;
+}
+
+struct PeerRow {
+    std::size_t mebibytes;
+    double rc4;
+    std::vector<std::pair<const char *, Best>> figures;
+};
+
+std::vector<std::pair<const char *, Best>> PeerFigures(const std::string &plain,
+                                                      std::size_t mebibytes) {
+    std::vector<std::pair<const char *, Best>> figures;
+    const std::string output = plain + ".peer";
+    for (const Peer &peer : Peers) {
+        const std::string tool(peer.command, std::string_view(peer.command).find(' '));
+        if (Installed(tool)) {
+            const std::string command = Filled(peer.command, plain, output);
+            figures.push_back({peer.name, BestOf(mebibytes, output, [&] { return RunCommand(command); })});
+        }
+    }
+    std::filesystem::remove(output);
+    return figures;
 }
 
 double BestInMemoryRc4() {
@@ -156,15 +221,17 @@ int main(int argc, char **argv) {
     std::printf("| size | direction | MiB/s | in-memory RC4 MiB/s | ratio | peak resident above "
                 "empty | CPU user + system |\n|---|---|---|---|---|---|---|\n");
 
+    std::vector<PeerRow> peers;
     for (int index = 2; index < argc; ++index) {
         const std::size_t mebibytes = std::strtoull(argv[index], nullptr, 10);
         const std::string plain = folder + "/daten-" + std::to_string(mebibytes) + ".bin";
         const std::string container = plain + ".nachtwache";
         MakeFile(plain, mebibytes);
         const double rc4 = BestInMemoryRc4();
-        const Best encrypt = BestRun(plain, mebibytes, container);
+        const Best encrypt = BestOf(mebibytes, container, [&] { return RunInChild(plain); });
+        peers.push_back({mebibytes, rc4, PeerFigures(plain, mebibytes)});
         std::filesystem::rename(plain, plain + ".quelle");
-        const Best decrypt = BestRun(container, mebibytes, plain);
+        const Best decrypt = BestOf(mebibytes, plain, [&] { return RunInChild(container); });
         const bool identical =
             std::system(("cmp -s '" + plain + "' '" + plain + ".quelle'").c_str()) == 0;
         for (const auto &[direction, best] :
@@ -180,6 +247,16 @@ int main(int argc, char **argv) {
         if (!identical) {
             std::printf("ERROR: decrypted %zu MiB file differs from the source\n", mebibytes);
             return 1;
+        }
+    }
+    std::printf("\nThe same files encrypted by other tools (best of %d):\n\n", Repetitions);
+    std::printf("| tool | size | MiB/s | ratio to Nachtwache's in-memory RC4 | peak resident |\n"
+                "|---|---|---|---|---|\n");
+    for (const PeerRow &row : peers) {
+        for (const auto &[name, best] : row.figures) {
+            std::printf("| %s | %zu MiB | %.0f | %.2f | %.1f MiB |%s\n", name, row.mebibytes,
+                        best.rate, best.rate / row.rc4, best.peakKiB / 1024.0,
+                        best.failed ? " (failed)" : "");
         }
     }
     return 0;

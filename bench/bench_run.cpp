@@ -73,7 +73,9 @@ struct RunFigures {
     double systemSeconds = 0;
 };
 
-double Seconds(const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; }
+double Seconds(const timeval &time) {
+    return time.tv_sec + time.tv_usec / 1e6;
+}
 
 RunFigures RunCommand(const std::string &command) {
     const auto start = Clock::now();
@@ -126,11 +128,13 @@ struct Peer {
 // The same job for tools people use instead, where they are installed: openssl with the
 // same cipher, ccrypt and gpg with theirs.
 const Peer Peers[] = {
-    {"openssl enc -rc4", "openssl enc -rc4 -nosalt -K 0123456789abcdef0000000000000000 "
-                         "-provider legacy -provider default -in %in -out %out"},
+    {"openssl enc -rc4",
+     "openssl enc -rc4 -nosalt -K 0123456789abcdef0000000000000000 "
+     "-provider legacy -provider default -in %in -out %out"},
     {"ccrypt (Rijndael)", "ccrypt -e -f -K Kennwort < %in > %out"},
-    {"gpg -c (AES-256)", "gpg -c --batch --yes --pinentry-mode loopback --passphrase Kennwort "
-                         "--compress-algo none --cipher-algo AES256 -o %out %in"},
+    {"gpg -c (AES-256)",
+     "gpg -c --batch --yes --pinentry-mode loopback --passphrase Kennwort "
+     "--compress-algo none --cipher-algo AES256 -o %out %in"},
 };
 
 bool Installed(const std::string &tool) {
@@ -179,14 +183,15 @@ struct PeerRow {
 };
 
 std::vector<std::pair<const char *, Best>> PeerFigures(const std::string &plain,
-                                                      std::size_t mebibytes) {
+                                                       std::size_t mebibytes) {
     std::vector<std::pair<const char *, Best>> figures;
     const std::string output = plain + ".peer";
     for (const Peer &peer : Peers) {
         const std::string tool(peer.command, std::string_view(peer.command).find(' '));
         if (Installed(tool)) {
             const std::string command = Filled(peer.command, plain, output);
-            figures.push_back({peer.name, BestOf(mebibytes, output, [&] { return RunCommand(command); })});
+            figures.push_back(
+                {peer.name, BestOf(mebibytes, output, [&] { return RunCommand(command); })});
         }
     }
     std::filesystem::remove(output);
@@ -218,8 +223,9 @@ int main(int argc, char **argv) {
     const long baselineKiB = RunInChild(empty).peakKiB;
     std::filesystem::remove(empty + ".nachtwache");
     std::printf("empty file: peak resident %ld KiB\n\n", baselineKiB);
-    std::printf("| size | direction | MiB/s | in-memory RC4 MiB/s | ratio | peak resident above "
-                "empty | CPU user + system |\n|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "| size | direction | MiB/s | in-memory RC4 MiB/s | ratio | peak resident above "
+        "empty | CPU user + system |\n|---|---|---|---|---|---|---|\n");
 
     std::vector<PeerRow> peers;
     for (int index = 2; index < argc; ++index) {
@@ -238,8 +244,8 @@ int main(int argc, char **argv) {
              {std::pair{"encrypt", encrypt}, std::pair{"decrypt", decrypt}}) {
             std::printf("| %zu MiB | %s | %.0f | %.0f | %.2f | %.1f MiB | %.1f s + %.1f s |%s\n",
                         mebibytes, direction, best.rate, rc4, best.rate / rc4,
-                        (best.peakKiB - baselineKiB) / 1024.0, best.userSeconds,
-                        best.systemSeconds, best.failed ? " (failed)" : "");
+                        (best.peakKiB - baselineKiB) / 1024.0, best.userSeconds, best.systemSeconds,
+                        best.failed ? " (failed)" : "");
         }
         for (const std::string &leftover : {plain, plain + ".quelle", container}) {
             std::filesystem::remove(leftover);
@@ -250,8 +256,9 @@ int main(int argc, char **argv) {
         }
     }
     std::printf("\nThe same files encrypted by other tools (best of %d):\n\n", Repetitions);
-    std::printf("| tool | size | MiB/s | ratio to Nachtwache's in-memory RC4 | peak resident |\n"
-                "|---|---|---|---|---|\n");
+    std::printf(
+        "| tool | size | MiB/s | ratio to Nachtwache's in-memory RC4 | peak resident |\n"
+        "|---|---|---|---|---|\n");
     for (const PeerRow &row : peers) {
         for (const auto &[name, best] : row.figures) {
             std::printf("| %s | %zu MiB | %.0f | %.2f | %.1f MiB |%s\n", name, row.mebibytes,

@@ -38,7 +38,8 @@ TEST_P(OutputFileTest, NothingAppearsUntilPublished) {
     }
     const WriteOutcome outcome = output.publish(NeverOverwrite);
     EXPECT_TRUE(outcome.succeeded());
-    EXPECT_EQ(folder.snapshot(), (std::map<std::string, std::string>{{"Brief.txt", "file:Inhalt"}}));
+    EXPECT_EQ(folder.snapshot(),
+              (std::map<std::string, std::string>{{"Brief.txt", "file:Inhalt"}}));
 }
 
 TEST_P(OutputFileTest, AbandonedFileLeavesNothing) {
@@ -93,7 +94,8 @@ TEST(OutputFile, StaleTemporariesOfDeadProcessesAreRemoved) {
     }
     ::waitpid(dead, nullptr, 0);
     const std::string stale = std::string(TemporaryPrefix) + std::to_string(dead) + "-42.part";
-    const std::string living = std::string(TemporaryPrefix) + std::to_string(::getpid()) + "-42.part";
+    const std::string living =
+        std::string(TemporaryPrefix) + std::to_string(::getpid()) + "-42.part";
     test::WriteBytes(folder / stale, BytesOf("alt"));
     test::WriteBytes(folder / living, BytesOf("läuft"));
     test::WriteBytes(folder / ".nachtwache-fremd", BytesOf("fremd"));

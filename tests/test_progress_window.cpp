@@ -17,7 +17,8 @@ namespace {
 
 QProgressDialog *VisibleProgressWindow() {
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *progress = qobject_cast<QProgressDialog *>(window); progress && progress->isVisible()) {
+        if (auto *progress = qobject_cast<QProgressDialog *>(window);
+            progress && progress->isVisible()) {
             return progress;
         }
     }

@@ -36,7 +36,8 @@ public:
         if (position_ >= failAt_) {
             return {0, error_};
         }
-        const std::size_t count = std::min({buffer.size(), data_.size() - position_, failAt_ - position_});
+        const std::size_t count =
+            std::min({buffer.size(), data_.size() - position_, failAt_ - position_});
         std::memcpy(buffer.data(), data_.data() + position_, count);
         position_ += count;
         return {count, 0};
@@ -66,7 +67,9 @@ private:
     std::size_t capacity_;
 };
 
-crypto::CipherKey Key() { return *PrepareCipherKey(AlgorithmMd5, CipherAlgorithmRc4, u"pw"); }
+crypto::CipherKey Key() {
+    return *PrepareCipherKey(AlgorithmMd5, CipherAlgorithmRc4, u"pw");
+}
 
 class ChunkBoundaryTest : public testing::TestWithParam<std::size_t> {};
 
@@ -168,8 +171,9 @@ TEST_P(StreamedRunTest, ContainerHoldsTheWholeTextCipherAndDecryptsBack) {
     ASSERT_EQ(ProcessFile(state, ui), ExitStatus::Done);
     EXPECT_EQ(ReadBytes(folder / "daten(1).bin"), plain);
     EXPECT_EQ(ui.progressCaptions,
-              (std::vector<QString>{QString::fromUtf8("Nachtwache verschlüsselt daten.bin …"),
-                                    QString::fromUtf8("Nachtwache entschlüsselt daten.bin.nachtwache …")}));
+              (std::vector<QString>{
+                  QString::fromUtf8("Nachtwache verschlüsselt daten.bin …"),
+                  QString::fromUtf8("Nachtwache entschlüsselt daten.bin.nachtwache …")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, StreamedRunTest,

@@ -122,8 +122,9 @@ ExitStatus Transform(UserInterface &ui, const QString &password, InputFile &inpu
     }
     errorNumber = output.reserve(direction.header.size() + input.size() - input.position());
     if (errorNumber == 0) {
-        errorNumber = output.write(std::span(
-            reinterpret_cast<const std::uint8_t *>(direction.header.data()), direction.header.size()));
+        errorNumber =
+            output.write(std::span(reinterpret_cast<const std::uint8_t *>(direction.header.data()),
+                                   direction.header.size()));
     }
     if (errorNumber != 0) {
         return FatalCannotWrite(ui, direction.output, errorNumber);

@@ -151,7 +151,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Chunk> free_;         // guarded by mutex_, like the two below and the flags
+    std::deque<Chunk> free_;  // guarded by mutex_, like the two below and the flags
     std::deque<Chunk> toTransform_;
     std::deque<Chunk> toWrite_;
     bool readingDone_ = false;

@@ -21,10 +21,8 @@ constexpr uid_t NobodyId = 65534;
 std::string KindOf(const fs::path &entry) {
     const auto status = fs::symlink_status(entry);
     switch (status.type()) {
-        case fs::file_type::regular: {
-            const Bytes bytes = ReadBytes(entry.string());
-            return "file:" + std::string(bytes.begin(), bytes.end());
-        }
+        case fs::file_type::regular:
+            return FileEntry(ReadBytes(entry.string()));
         case fs::file_type::directory:
             return "folder";
         case fs::file_type::symlink:
@@ -63,6 +61,18 @@ std::map<std::string, std::string> TempFolder::snapshot() const {
         entries[fs::relative(entry.path(), path_).string()] = KindOf(entry.path());
     }
     return entries;
+}
+
+std::string FileEntry(const Bytes &bytes) {
+    constexpr std::size_t ShownInFull = 64;
+    if (bytes.size() <= ShownInFull) {
+        return "file:" + std::string(bytes.begin(), bytes.end());
+    }
+    std::uint64_t digest = 1469598103934665603u;  // FNV-1a
+    for (const std::uint8_t byte : bytes) {
+        digest = (digest ^ byte) * 1099511628211u;
+    }
+    return "file of " + std::to_string(bytes.size()) + " bytes, digest " + std::to_string(digest);
 }
 
 Bytes ReadBytes(const std::string &path) {

@@ -27,6 +27,10 @@ private:
     std::string path_;
 };
 
+// How snapshot shows a file: its bytes when short, else its size and a digest, so that a
+// failed comparison stays readable.
+std::string FileEntry(const Bytes &bytes);
+
 Bytes ReadBytes(const std::string &path);
 void WriteBytes(const std::string &path, const Bytes &bytes);
 Bytes TestData(const std::string &name);

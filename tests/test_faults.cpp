@@ -1,0 +1,391 @@
+// Nothing is lost, whatever happens midway: the source never changes, no existing entry
+// is touched, a failure is never reported as success, and no partial file is left.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "crypt/CryptMod.h"
+#include "routines/FileRoutines.h"
+#include "run/Container.h"
+#include "run/Module1.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempFolder.h"
+
+namespace nachtwache {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FileEntry;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+using Snapshot = std::map<std::string, std::string>;
+
+Bytes Pattern(std::size_t length) {
+    Bytes data(length);
+    for (std::size_t index = 0; index < length; ++index) {
+        data[index] = static_cast<std::uint8_t>(index * 29 + (index >> 10));
+    }
+    return data;
+}
+
+Bytes ContainerOf(const Bytes &plain, std::int16_t algorithmId, std::u16string_view password) {
+    const std::string header = ContainerHeader(algorithmId);
+    Bytes container(header.begin(), header.end());
+    const Bytes payload = EncryptText(algorithmId, CipherAlgorithmRc4, plain, password);
+    container.insert(container.end(), payload.begin(), payload.end());
+    return container;
+}
+
+// The folder after a run equals the one before plus exactly the named new file.
+void ExpectOnlyAdded(const Snapshot &before, const Snapshot &after, const std::string &added,
+                     const Bytes &content) {
+    Snapshot expected = before;
+    expected[added] = FileEntry(content);
+    EXPECT_EQ(after, expected);
+}
+
+struct Direction {
+    const char *name;
+    std::string source;  // the file the run is started on
+    std::string output;  // the name it writes to when that is free
+};
+
+const Bytes Plain = Pattern(3 * 1024 * 1024 + 17);
+const Bytes Container = ContainerOf(Plain, AlgorithmMd5, u"pw");
+const Direction Encrypt{"Encrypt", "Brief.txt", "Brief.txt.nachtwache"};
+const Direction Decrypt{"Decrypt", "Brief.txt.nachtwache", "Brief.txt"};
+
+// --- Names taken by something of every kind -------------------------------------------
+
+struct Occupant {
+    const char *name;
+    std::function<void(const TempFolder &, const std::string &entry, const std::string &source)>
+        place;
+};
+
+const Occupant Occupants[] = {
+    {"File", [](const TempFolder &folder, const std::string &entry,
+                const std::string &) { WriteBytes(folder / entry, test::BytesOf("fremd")); }},
+    {"DanglingLink",
+     [](const TempFolder &folder, const std::string &entry, const std::string &) {
+         fs::create_symlink(folder / "nirgends", folder / entry);
+     }},
+    {"LinkToAnotherFile",
+     [](const TempFolder &folder, const std::string &entry, const std::string &) {
+         WriteBytes(folder / "anderes", test::BytesOf("anderes"));
+         fs::create_symlink(folder / "anderes", folder / entry);
+     }},
+    {"Folder", [](const TempFolder &folder, const std::string &entry,
+                  const std::string &) { fs::create_directory(folder / entry); }},
+    {"Fifo", [](const TempFolder &folder, const std::string &entry,
+                const std::string &) { ::mkfifo((folder / entry).c_str(), 0600); }},
+    {"HardLinkToSource",
+     [](const TempFolder &folder, const std::string &entry, const std::string &source) {
+         fs::create_hard_link(folder / source, folder / entry);
+     }},
+};
+
+class NameTakenTest
+    : public testing::TestWithParam<std::tuple<Direction, Occupant, bool /*taken at (1)*/>> {};
+
+TEST_P(NameTakenTest, IsSkippedAndLeftAsItWas) {
+    const auto &[direction, occupant, atFirstNumber] = GetParam();
+    TempFolder folder;
+    const bool encrypting = direction.source == Encrypt.source;
+    const Bytes source = encrypting ? Plain : Container;
+    WriteBytes(folder / direction.source, source);
+    std::string expectedName = NumberedName(direction.output, 1);
+    if (atFirstNumber) {
+        WriteBytes(folder / direction.output, test::BytesOf("belegt"));
+        occupant.place(folder, NumberedName(direction.output, 1), direction.source);
+        expectedName = NumberedName(direction.output, 2);
+    } else {
+        occupant.place(folder, direction.output, direction.source);
+    }
+    const Snapshot before = folder.snapshot();
+
+    test::ScriptedUserInterface ui;
+    ui.passwords = {QStringLiteral("pw")};
+    ui.commandLineText = folder / direction.source;
+    ProgramState state;
+    state.CryptAlgId = AlgorithmMd5;
+    ASSERT_EQ(ProcessFile(state, ui), ExitStatus::Done);
+    EXPECT_TRUE(ui.messages.empty());
+    ExpectOnlyAdded(before, folder.snapshot(), expectedName, encrypting ? Container : Plain);
+    EXPECT_FALSE(fs::exists(folder / "nirgends"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NameTakenTest,
+                         testing::Combine(testing::Values(Encrypt, Decrypt),
+                                          testing::ValuesIn(Occupants), testing::Bool()),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    std::get<1>(info.param).name +
+                                    (std::get<2>(info.param) ? "AtFirstNumber" : "AtPlainName");
+                         });
+
+// --- The run as a process of its own -----------------------------------------------------
+
+struct ProcessResult {
+    int status = -1;
+    std::string output;
+};
+
+ProcessResult RunProcess(const std::vector<std::string> &arguments) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        std::vector<char *> argv;
+        for (const auto &argument : arguments) {
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    ::close(pipeEnds[1]);
+    ProcessResult result;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        result.output.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::vector<std::string> RunnerArguments(const std::string &path) {
+    return {FAULT_RUNNER, "-a", "2", "pw", path};
+}
+
+bool StraceAvailable() {
+    return RunProcess({"strace", "-V"}).status == 0;
+}
+
+// --- Faults injected into system calls --------------------------------------------------
+
+struct InjectedFault {
+    const char *name;
+    // strace options; {folder} and {source} and {output} stand for those paths
+    std::vector<std::string> strace;
+    bool succeeds;        // the run copes (a fallback) instead of failing
+    int errorNumber = 0;  // the reason the message must give when it fails
+};
+
+// Which close() of the run is the one of the finished output, right after it was linked:
+// counted in a dry run, since the loader and libraries close files of their own first.
+std::string CloseNumberAfterLink(const Direction &direction, const Bytes &source) {
+    TempFolder dry;
+    WriteBytes(dry / direction.source, source);
+    const std::string log = dry / "strace.log";
+    std::vector<std::string> arguments{"strace", "-f", "-qq", "-e", "trace=close,linkat",
+                                       "-o",     log};
+    for (const auto &argument : RunnerArguments(dry / direction.source)) {
+        arguments.push_back(argument);
+    }
+    RunProcess(arguments);
+    std::ifstream lines(log);
+    int closes = 0;
+    bool linked = false;
+    for (std::string line; std::getline(lines, line);) {
+        linked = linked || line.find("linkat(") != std::string::npos;
+        if (line.find("close(") != std::string::npos) {
+            ++closes;
+            if (linked) {
+                return std::to_string(closes);
+            }
+        }
+    }
+    return "0";
+}
+
+std::string Substituted(std::string text, const TempFolder &folder, const Direction &direction,
+                        const Bytes &source) {
+    const bool needsCloseNumber = text.find("{closeAfterLink}") != std::string::npos;
+    for (const auto &[key, value] :
+         {std::pair<std::string, std::string>{"{folder}", folder.path()},
+          {"{source}", folder / direction.source},
+          {"{output}", folder / direction.output},
+          {"{closeAfterLink}", needsCloseNumber ? CloseNumberAfterLink(direction, source) : ""}}) {
+        for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) {
+            text.replace(at, key.size(), value);
+        }
+    }
+    return text;
+}
+
+class InjectedFaultTest : public testing::TestWithParam<std::tuple<Direction, InjectedFault>> {};
+
+TEST_P(InjectedFaultTest, EndsAsPromised) {
+    if (!StraceAvailable()) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    const auto &[direction, fault] = GetParam();
+    TempFolder folder;
+    const bool encrypting = direction.source == Encrypt.source;
+    WriteBytes(folder / direction.source, encrypting ? Plain : Container);
+    const Snapshot before = folder.snapshot();
+
+    std::vector<std::string> arguments{"strace", "-f", "-qq", "-o", "/dev/null"};
+    for (const auto &option : fault.strace) {
+        arguments.push_back(Substituted(option, folder, direction, encrypting ? Plain : Container));
+    }
+    for (const auto &argument : RunnerArguments(folder / direction.source)) {
+        arguments.push_back(argument);
+    }
+    const ProcessResult result = RunProcess(arguments);
+    if (fault.succeeds) {
+        EXPECT_EQ(result.status, 0) << result.output;
+        ExpectOnlyAdded(before, folder.snapshot(), direction.output,
+                        encrypting ? Container : Plain);
+    } else {
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_NE(result.output.find("message: Die Datei"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find(std::strerror(fault.errorNumber)), std::string::npos)
+            << result.output;
+        EXPECT_EQ(folder.snapshot(), before);
+    }
+}
+
+const InjectedFault InjectedFaults[] = {
+    {"ReadFailsMidway", {"-P", "{source}", "-e", "inject=read:error=EIO:when=3"}, false, EIO},
+    {"WriteFailsMidway", {"-e", "inject=write:error=EIO:when=3"}, false, EIO},
+    {"DiskFullWhenReserving", {"-e", "inject=fallocate:error=ENOSPC"}, false, ENOSPC},
+    {"FileSystemCannotReserve", {"-e", "inject=fallocate:error=EOPNOTSUPP"}, true},
+    {"TrimFails", {"-e", "inject=ftruncate:error=EIO"}, false, EIO},
+    {"SyncFails", {"-e", "inject=fdatasync:error=EIO"}, false, EIO},
+    {"LinkFails", {"-e", "inject=linkat:error=EIO"}, false, EIO},
+    {"CloseFailsAfterLink", {"-e", "inject=close:error=EIO:when={closeAfterLink}"}, false, EIO},
+    {"FolderSyncFails", {"-e", "inject=fsync:error=EIO"}, false, EIO},
+    {"NoUnnamedFiles", {"-P", "{folder}", "-e", "inject=openat:error=EOPNOTSUPP:when=2"}, true},
+    {"NoUnnamedFilesNorRenameWithoutReplace",
+     {"-P", "{folder}", "-e", "inject=openat:error=EOPNOTSUPP:when=2", "-e",
+      "inject=renameat2:error=EINVAL"},
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, InjectedFaultTest,
+                         testing::Combine(testing::Values(Encrypt, Decrypt),
+                                          testing::ValuesIn(InjectedFaults)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    std::get<1>(info.param).name;
+                         });
+
+// --- A small file system that fills up -------------------------------------------------
+
+TEST(DiskFull, SmallFileSystemLeavesNothing) {
+    TempFolder folder;
+    const std::string mountPoint = folder / "klein";
+    fs::create_directory(mountPoint);
+    const int status = test::RunInChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            return 77;
+        }
+        WriteBytes(mountPoint + "/gross.bin", Pattern(700 * 1024));
+        const ProcessResult result = RunProcess(RunnerArguments(mountPoint + "/gross.bin"));
+        const bool failedWithMessage =
+            result.status == 1 && result.output.find(std::strerror(ENOSPC)) != std::string::npos;
+        const auto entries =
+            std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator());
+        return failedWithMessage && entries == 1 ? 0 : 1;
+    });
+    if (status == 77) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    EXPECT_EQ(status, 0);
+}
+
+// --- Killed at random moments -----------------------------------------------------------
+
+TEST(Killed, NeverLeavesAnIncompleteFileUnderAnOutputName) {
+    TempFolder folder;
+    const Bytes big = Pattern(256u << 20);
+    WriteBytes(folder / "gross.bin", big);
+    const Bytes expected = ContainerOf(big, AlgorithmMd5, u"pw");
+    std::mt19937 random(20261213);
+    // Long enough to cover a whole run on this machine: a few kills come after the end.
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult timing = RunProcess(RunnerArguments(folder / "gross.bin"));
+    const auto runTime = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(timing.status, 0);
+    fs::remove(folder / "gross.bin.nachtwache");
+
+    int completed = 0;
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const auto arguments = RunnerArguments(folder / "gross.bin");
+            ::execl(arguments[0].c_str(), arguments[0].c_str(), "-a", "2", "pw",
+                    arguments[4].c_str(), nullptr);
+            std::_Exit(127);
+        }
+        std::uniform_int_distribution<long> delay(
+            0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count());
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (const auto &entry : fs::directory_iterator(folder.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name == "gross.bin") {
+                continue;
+            }
+            ASSERT_EQ(fs::file_size(entry.path()), expected.size())
+                << name << " in round " << round;
+            ASSERT_EQ(ReadBytes(entry.path().string()), expected) << name;
+            fs::remove(entry.path());
+            ++completed;
+        }
+    }
+    EXPECT_EQ(ReadBytes(folder / "gross.bin"), big);
+    RecordProperty("completed_before_the_kill", completed);
+}
+
+// --- Several runs at the same moment -----------------------------------------------------
+
+TEST(Concurrent, EightRunsGiveEightDistinctCompleteContainers) {
+    TempFolder folder;
+    WriteBytes(folder / "Brief.txt", Plain);
+    std::vector<std::thread> runs;
+    std::vector<int> statuses(8, -1);
+    for (int index = 0; index < 8; ++index) {
+        runs.emplace_back([&, index] {
+            statuses[index] = RunProcess(RunnerArguments(folder / "Brief.txt")).status;
+        });
+    }
+    for (auto &run : runs) {
+        run.join();
+    }
+    EXPECT_EQ(statuses, std::vector<int>(8, 0));
+    Snapshot expected{{"Brief.txt", FileEntry(Plain)},
+                      {"Brief.txt.nachtwache", FileEntry(Container)}};
+    for (int number = 1; number < 8; ++number) {
+        expected[NumberedName("Brief.txt.nachtwache", number)] = FileEntry(Container);
+    }
+    EXPECT_EQ(folder.snapshot(), expected);
+}
+
+}  // namespace
+}  // namespace nachtwache

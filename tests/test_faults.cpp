@@ -178,6 +178,12 @@ std::vector<std::string> RunnerArguments(const std::string &path) {
     return {FAULT_RUNNER, "-a", "2", "pw", path};
 }
 
+#ifdef NACHTWACHE_SANITIZED
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
 bool StraceAvailable() {
     return RunProcess({"strace", "-V"}).status == 0;
 }
@@ -190,30 +196,42 @@ struct InjectedFault {
     std::vector<std::string> strace;
     bool succeeds;        // the run copes (a fallback) instead of failing
     int errorNumber = 0;  // the reason the message must give when it fails
+    // Aimed at the n-th call of a kind that a sanitizer runtime also makes, from threads of
+    // its own, so that n cannot be known in advance there.
+    bool countsCalls = false;
 };
 
-// Which close() of the run is the one of the finished output, right after it was linked:
-// counted in a dry run, since the loader and libraries close files of their own first.
-std::string CloseNumberAfterLink(const Direction &direction, const Bytes &source) {
+// The number of the call to inject into, counted among all calls of that kind in a dry
+// run: the loader, the libraries and a sanitizer runtime make calls of their own first.
+// Returns the number of the `skip`+1-th call on the file descriptor of the first line
+// that contains `marker`, counted from that line on.
+std::string CallNumber(const Direction &direction, const Bytes &source, const std::string &call,
+                       const std::string &marker, int skip) {
     TempFolder dry;
     WriteBytes(dry / direction.source, source);
     const std::string log = dry / "strace.log";
-    std::vector<std::string> arguments{"strace", "-f", "-qq", "-e", "trace=close,linkat",
-                                       "-o",     log};
+    std::vector<std::string> arguments{"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq",
+                                       "-e",  "trace=" + call + "," + marker, "-o",     log};
     for (const auto &argument : RunnerArguments(dry / direction.source)) {
         arguments.push_back(argument);
     }
     RunProcess(arguments);
     std::ifstream lines(log);
-    int closes = 0;
-    bool linked = false;
+    int calls = 0;
+    std::string descriptor;
     for (std::string line; std::getline(lines, line);) {
-        linked = linked || line.find("linkat(") != std::string::npos;
-        if (line.find("close(") != std::string::npos) {
-            ++closes;
-            if (linked) {
-                return std::to_string(closes);
+        const auto at = line.find(call + "(");
+        if (at != std::string::npos) {
+            ++calls;
+            const std::string argument = line.substr(at + call.size() + 1);
+            if (!descriptor.empty() && argument.starts_with(descriptor) && skip-- == 0) {
+                return std::to_string(calls);
             }
+        }
+        const auto markerAt = line.find(marker + "(");
+        if (descriptor.empty() && markerAt != std::string::npos) {
+            const std::string argument = line.substr(markerAt + marker.size() + 1);
+            descriptor = argument.substr(0, argument.find(',')) + (call == "close" ? ")" : ",");
         }
     }
     return "0";
@@ -221,12 +239,15 @@ std::string CloseNumberAfterLink(const Direction &direction, const Bytes &source
 
 std::string Substituted(std::string text, const TempFolder &folder, const Direction &direction,
                         const Bytes &source) {
-    const bool needsCloseNumber = text.find("{closeAfterLink}") != std::string::npos;
+    const auto needs = [&text](const char *key) { return text.find(key) != std::string::npos; };
     for (const auto &[key, value] :
          {std::pair<std::string, std::string>{"{folder}", folder.path()},
           {"{source}", folder / direction.source},
           {"{output}", folder / direction.output},
-          {"{closeAfterLink}", needsCloseNumber ? CloseNumberAfterLink(direction, source) : ""}}) {
+          // the output is the file room was reserved for; linkat names it by /proc/self/fd
+          {"{thirdOutputWrite}",
+           needs("{thirdOutputWrite}") ? CallNumber(direction, source, "write", "fallocate", 2) : ""},
+          {"{outputClose}", needs("{outputClose}") ? CallNumber(direction, source, "close", "fallocate", 0) : ""}}) {
         for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) {
             text.replace(at, key.size(), value);
         }
@@ -241,12 +262,17 @@ TEST_P(InjectedFaultTest, EndsAsPromised) {
         GTEST_SKIP() << "strace is not installed";
     }
     const auto &[direction, fault] = GetParam();
+    if (fault.countsCalls && Sanitized) {
+        GTEST_SKIP() << "the sanitizer runtime's own calls make the count unknowable";
+    }
     TempFolder folder;
     const bool encrypting = direction.source == Encrypt.source;
     WriteBytes(folder / direction.source, encrypting ? Plain : Container);
     const Snapshot before = folder.snapshot();
 
-    std::vector<std::string> arguments{"strace", "-f", "-qq", "-o", "/dev/null"};
+    // LeakSanitizer cannot work under ptrace; everything else of a sanitized build still does.
+    std::vector<std::string> arguments{"env",    "ASAN_OPTIONS=detect_leaks=0", "strace", "-f",
+                                       "-qq",    "-o", "/dev/null"};
     for (const auto &option : fault.strace) {
         arguments.push_back(Substituted(option, folder, direction, encrypting ? Plain : Container));
     }
@@ -269,13 +295,13 @@ TEST_P(InjectedFaultTest, EndsAsPromised) {
 
 const InjectedFault InjectedFaults[] = {
     {"ReadFailsMidway", {"-P", "{source}", "-e", "inject=read:error=EIO:when=3"}, false, EIO},
-    {"WriteFailsMidway", {"-e", "inject=write:error=EIO:when=3"}, false, EIO},
+    {"WriteFailsMidway", {"-e", "inject=write:error=EIO:when={thirdOutputWrite}"}, false, EIO, true},
     {"DiskFullWhenReserving", {"-e", "inject=fallocate:error=ENOSPC"}, false, ENOSPC},
     {"FileSystemCannotReserve", {"-e", "inject=fallocate:error=EOPNOTSUPP"}, true},
     {"TrimFails", {"-e", "inject=ftruncate:error=EIO"}, false, EIO},
     {"SyncFails", {"-e", "inject=fdatasync:error=EIO"}, false, EIO},
     {"LinkFails", {"-e", "inject=linkat:error=EIO"}, false, EIO},
-    {"CloseFailsAfterLink", {"-e", "inject=close:error=EIO:when={closeAfterLink}"}, false, EIO},
+    {"CloseFailsAfterLink", {"-e", "inject=close:error=EIO:when={outputClose}"}, false, EIO, true},
     {"FolderSyncFails", {"-e", "inject=fsync:error=EIO"}, false, EIO},
     {"NoUnnamedFiles", {"-P", "{folder}", "-e", "inject=openat:error=EOPNOTSUPP:when=2"}, true},
     {"NoUnnamedFilesNorRenameWithoutReplace",

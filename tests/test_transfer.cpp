@@ -38,7 +38,9 @@ public:
         }
         const std::size_t count =
             std::min({buffer.size(), data_.size() - position_, failAt_ - position_});
-        std::memcpy(buffer.data(), data_.data() + position_, count);
+        if (count > 0) {
+            std::memcpy(buffer.data(), data_.data() + position_, count);
+        }
         position_ += count;
         return {count, 0};
     }

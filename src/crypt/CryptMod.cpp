@@ -11,7 +11,9 @@ namespace {
 void HashPassword(crypto::HashObject &hash, std::u16string_view password) {
     Bytes passwordBytes = EncodeWindows1252(password);
     hash.update(passwordBytes);
-    explicit_bzero(passwordBytes.data(), passwordBytes.size());
+    if (!passwordBytes.empty()) {
+        explicit_bzero(passwordBytes.data(), passwordBytes.size());
+    }
 }
 
 Bytes TransformText(std::int16_t algorithmId, std::int32_t cipherAlgorithm, Bytes data,

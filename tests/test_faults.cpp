@@ -287,14 +287,16 @@ TEST_P(InjectedFaultTest, EndsAsPromised) {
     } else {
         EXPECT_EQ(result.status, 1) << result.output;
         EXPECT_NE(result.output.find("message: Die Datei"), std::string::npos) << result.output;
-        EXPECT_NE(result.output.find(std::strerror(fault.errorNumber)), std::string::npos)
-            << result.output;
+        const std::string reason =
+            fault.errorNumber != 0 ? std::strerror(fault.errorNumber) : "während sie gelesen wurde";
+        EXPECT_NE(result.output.find(reason), std::string::npos) << result.output;
         EXPECT_EQ(folder.snapshot(), before);
     }
 }
 
 const InjectedFault InjectedFaults[] = {
     {"ReadFailsMidway", {"-P", "{source}", "-e", "inject=read:error=EIO:when=3"}, false, EIO},
+    {"ShrinksMidway", {"-P", "{source}", "-e", "inject=read:retval=0:when=3"}, false},
     {"WriteFailsMidway", {"-e", "inject=write:error=EIO:when={thirdOutputWrite}"}, false, EIO, true},
     {"DiskFullWhenReserving", {"-e", "inject=fallocate:error=ENOSPC"}, false, ENOSPC},
     {"FileSystemCannotReserve", {"-e", "inject=fallocate:error=EOPNOTSUPP"}, true},

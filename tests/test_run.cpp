@@ -244,6 +244,10 @@ struct FaultCase {
     std::optional<rlim_t> fileSizeLimit = std::nullopt;
 };
 
+// Fits a folder entry; with ".nachtwache" appended it does not.
+const std::string LongName = std::string(250, 'n') + ".txt";
+const std::string LongContainerName = LongName + ".nachtwache";
+
 class FaultTest : public FileRunTest, public testing::WithParamInterface<FaultCase> {
 protected:
     // Runs in the child, so it answers with an exit code instead of assertions.
@@ -294,7 +298,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   ::chmod(folder.path().c_str(), 0555);
                               },
                               true},
-                    FaultCase{"DiskFullWhileEncrypting", "gross.bin", "gross.bin.nachtwache", EFBIG,
+                    FaultCase{"NameTooLong", LongName.c_str(), LongContainerName.c_str(), ENAMETOOLONG,
+                  [](const TempFolder &folder) { WriteBytes(folder / LongName, BytesOf("x")); }},
+        FaultCase{"DiskFullWhileEncrypting", "gross.bin", "gross.bin.nachtwache", EFBIG,
                               [](const TempFolder &folder) {
                                   WriteBytes(folder / "gross.bin", Bytes(200000, 'x'));
                               },

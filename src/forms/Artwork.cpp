@@ -90,6 +90,36 @@ QPixmap KeyPicture(int size) {
     return picture;
 }
 
+QPixmap ContainerPicture(int size) {
+    QPixmap picture = TransparentPixmap(size, size);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 32.0, size / 32.0);
+    QPainterPath page;
+    page.moveTo(5, 1.5);
+    page.lineTo(20, 1.5);
+    page.lineTo(27, 8.5);
+    page.lineTo(27, 30.5);
+    page.lineTo(5, 30.5);
+    page.closeSubpath();
+    painter.setPen(QPen(QColor(0x5B, 0x64, 0x70), 1));
+    painter.setBrush(QColor(0xF4, 0xF6, 0xF8));
+    painter.drawPath(page);
+    painter.setBrush(QColor(0xD7, 0xDD, 0xE3));
+    painter.drawPolygon(QPolygonF({QPointF(20, 1.5), QPointF(20, 8.5), QPointF(27, 8.5)}));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x9A, 0xA4, 0xAE));
+    for (const double top : {6.0, 10.0, 14.0}) {
+        painter.drawRect(QRectF(8, top, top == 6.0 ? 9 : 15, 1.4));
+    }
+    painter.translate(9, 13);
+    painter.scale(0.6, 0.6);
+    painter.setPen(QPen(BrassOutline, 1.6));
+    painter.setBrush(Brass);
+    painter.drawPath(KeyOutline());
+    return picture;
+}
+
 QIcon KeyIcon() {
     QIcon icon;
     icon.addPixmap(KeyPicture(16));

@@ -14,6 +14,9 @@ QPixmap KeyPicture(int size);
 // The window icon of the main window and the password dialog: the key at 16 and 32 px.
 QIcon KeyIcon();
 
+// The file type's icon: a page with the key, for any square size.
+QPixmap ContainerPicture(int size);
+
 // Rows of binary digits on a blue ground, 285 x 463.
 QPixmap BinaryDigitsPicture();
 // The maker's banner with name and slogan: 1020 x 224, and 224 x 1020 reading bottom to top.

@@ -66,6 +66,13 @@ ExitStatus FatalCipherUnavailable(UserInterface &ui, const std::string &path) {
                 DisplayName(path));
 }
 
+ExitStatus FatalSourceChanged(UserInterface &ui, const std::string &path) {
+    return Fail(ui,
+                QStringLiteral("Die Datei\\n%1\\nhat sich verändert, während sie gelesen wurde.\\n\\n"
+                               "Es wurde nichts geschrieben."),
+                DisplayName(path));
+}
+
 ExitStatus FatalNoPlainName(UserInterface &ui, const std::string &path) {
     return Fail(ui,
                 QStringLiteral("Aus dem Namen\\n%1\\nlässt sich kein Name für die entschlüsselte "
@@ -140,6 +147,11 @@ ExitStatus Transform(UserInterface &ui, const QString &password, InputFile &inpu
             return FatalCannotWrite(ui, direction.output, transfer.errorNumber);
         case TransferOutcome::Completed:
             break;
+    }
+    // A file that shrank or grew meanwhile would give a container of something that was
+    // never the file as a whole.
+    if (input.position() != input.size()) {
+        return FatalSourceChanged(ui, direction.source);
     }
     const WriteOutcome published = output.publish(NeverOverwrite);
     return published.succeeded() ? ExitStatus::Done

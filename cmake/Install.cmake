@@ -1,0 +1,61 @@
+# Installation: the program folder lib/nachtwache/ holds the executable and its help
+# pages, bin/nachtwache links to it, and the desktop learns the file type, the icons, the
+# menu entry and the file managers' context-menu actions.
+include(GNUInstallDirs)
+
+set(NACHTWACHE_PROGRAM_FOLDER lib/nachtwache)
+
+add_executable(make_icons tools/make_icons.cpp)
+target_link_libraries(make_icons PRIVATE nachtwache_gui)
+set(ICON_FOLDER ${PROJECT_BINARY_DIR}/icons)
+add_custom_command(OUTPUT ${ICON_FOLDER}/256x256/apps/nachtwache.png
+    COMMAND make_icons ${ICON_FOLDER}
+    DEPENDS make_icons
+    COMMENT "Rendering the icons")
+add_custom_target(icons ALL DEPENDS ${ICON_FOLDER}/256x256/apps/nachtwache.png)
+
+# A relative link, so that the tree can be moved as a whole.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/install-link)
+file(CREATE_LINK ../${NACHTWACHE_PROGRAM_FOLDER}/nachtwache
+    ${PROJECT_BINARY_DIR}/install-link/nachtwache SYMBOLIC)
+
+install(TARGETS nachtwache RUNTIME DESTINATION ${NACHTWACHE_PROGRAM_FOLDER})
+install(DIRECTORY help/hilfe DESTINATION ${NACHTWACHE_PROGRAM_FOLDER})
+install(FILES ${PROJECT_BINARY_DIR}/install-link/nachtwache DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/nachtwache.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/nachtwache-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+    RENAME nachtwache.xml)
+install(DIRECTORY ${ICON_FOLDER}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES data/icons/nachtwache.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES data/icons/application-x-nachtwache.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/mimetypes)
+# Dolphin runs service menus only when they are executable.
+install(FILES data/nachtwache-dolphin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus
+    RENAME nachtwache.desktop
+    PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+install(FILES data/nachtwache.nemo_action DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
+
+# Straight into a prefix, the desktop's caches are brought up to date; into a staging
+# folder (DESTDIR, as for packages) they are not: the package system does it there.
+install(CODE "
+    if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+        set(data \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
+        execute_process(COMMAND update-mime-database \"\${data}/mime\" ERROR_QUIET)
+        execute_process(COMMAND update-desktop-database -q \"\${data}/applications\" ERROR_QUIET)
+        execute_process(COMMAND gtk-update-icon-cache -q -t -f \"\${data}/icons/hicolor\"
+            OUTPUT_QUIET ERROR_QUIET)
+    endif()")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME nachtwache)
+set(CPACK_PACKAGE_VENDOR "Feldhaus Software")
+set(CPACK_PACKAGE_CONTACT "Feldhaus Software <support@feldhaus.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Encrypts and decrypts single files with a password")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "shared-mime-info, desktop-file-utils, hicolor-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+include(CPack)

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs into a temporary prefix and checks what the desktop sees there: a valid menu
+# entry, the file type by name and by content, Nachtwache as its default program, and the
+# installed program, started through its link, opening its own help page.
+# Usage: install_test.sh BUILD_FOLDER TEST_DATA_FOLDER
+set -uo pipefail
+build=$1
+data=$2
+prefix=$(mktemp -d)
+program=$prefix/bin/nachtwache
+source "$(dirname "$0")/xvfb_user.sh"
+trap 'cleanup; rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+check "installs" test -x "$prefix/lib/nachtwache/nachtwache"
+check "bin/nachtwache is a relative link" is "$(readlink "$program")" ../lib/nachtwache/nachtwache
+check "help pages lie beside the program" test -f "$prefix/lib/nachtwache/hilfe/index.html"
+check "the desktop entry validates" desktop-file-validate "$prefix/share/applications/nachtwache.desktop"
+check "the Dolphin action is executable" test -x "$prefix/share/kio/servicemenus/nachtwache.desktop"
+check "icons from 16 to 256 pixels and scalable" test -f "$prefix/share/icons/hicolor/256x256/apps/nachtwache.png" -a \
+    -f "$prefix/share/icons/hicolor/16x16/mimetypes/application-x-nachtwache.png" -a \
+    -f "$prefix/share/icons/hicolor/scalable/apps/nachtwache.svg"
+check "a direct install updates the MIME cache" test -f "$prefix/share/mime/mime.cache"
+
+export XDG_DATA_HOME=$prefix/share XDG_DATA_DIRS=$prefix/share:/usr/share
+cp "$data/Brief-md5.txt.nachtwache" "$work/files/Brief.txt.NACHTWACHE"
+cp "$data/Brief-md5.txt.nachtwache" "$work/files/umbenannt.dat"
+check "a container is application/x-nachtwache" \
+    is "$(xdg-mime query filetype "$work/files/Brief.txt.NACHTWACHE")" application/x-nachtwache
+check "a renamed container is known by its magic" \
+    is "$(xdg-mime query filetype "$work/files/umbenannt.dat")" application/x-nachtwache
+check "Nachtwache opens it" is "$(xdg-mime query default application/x-nachtwache)" nachtwache.desktop
+
+staged=$(mktemp -d)
+DESTDIR=$staged cmake --install "$build" --prefix /usr >/dev/null
+check "a DESTDIR install leaves the caches alone" absent "$staged/usr/share/mime/mime.cache"
+rm -rf "$staged"
+
+# The desktop hands the help page to xdg-open; a stand-in records what it was given.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\necho "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+PATH=$work/bin:$PATH "$program" >"$work/help.log" 2>&1 &
+main_pid=$!
+main_window=$(find_window "$main_pid" Nachtwache)
+xdotool windowfocus --sync "$main_window"
+xdotool key alt+h
+for _ in $(seq 200); do [ -s "$work/opened" ] && break; sleep 0.1; done
+check "Hilfe opens the installed help page" \
+    grep -q "file://$prefix/lib/nachtwache/hilfe/index.html" "$work/opened"
+xdotool windowfocus --sync "$main_window"
+xdotool key alt+o
+wait_for_exit "$main_pid"
+finish

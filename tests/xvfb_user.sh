@@ -1,0 +1,93 @@
+# Shared by the scripts that drive the real program in a real X server: a private
+# Xvfb, private settings and runtime folders, checks that count, and a user who types.
+# Source it after setting $program; it sets $work, $DISPLAY and the XDG folders.
+
+work=$(mktemp -d)
+failures=0
+checks=0
+
+cleanup() {
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() {  # description, then a command that must succeed
+    local description=$1
+    shift
+    checks=$((checks + 1))
+    if "$@"; then
+        echo "ok: $description"
+    else
+        echo "FAILED: $description"
+        failures=$((failures + 1))
+    fi
+}
+
+same() { cmp -s "$1" "$2"; }
+is() { [ "$1" = "$2" ]; }
+absent() { [ ! -e "$1" ]; }
+
+# Ends the script with the closing line and the verdict.
+finish() {
+    echo "$((checks - failures)) passed, $failures failed"
+    [ "$failures" -eq 0 ]
+}
+
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/files"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+
+# The visible window of the process whose title is exactly the given one; waits up to
+# twenty seconds for it.
+find_window() {  # pid, title
+    for _ in $(seq 200); do
+        for candidate in $(xdotool search --onlyvisible --pid "$1" --name . 2>/dev/null); do
+            if [ "$(xdotool getwindowname "$candidate")" = "$2" ]; then
+                echo "$candidate"
+                return 0
+            fi
+        done
+        kill -0 "$1" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# Starts the program on a file, then plays the steps into its first window:
+# "type:TEXT" types TEXT, "key:NAME" presses a key. Leaves the exit status in $status.
+run_as_user() {
+    local file=$1
+    shift
+    (cd "$work/files" && exec "$program" "$file") >"$work/stdout" 2>"$work/stderr" &
+    local pid=$!
+    local window
+    window=$(find_window "$pid" Nachtwache)
+    if [ -n "$window" ]; then
+        xdotool windowfocus --sync "$window"
+        sleep 0.2
+        for step in "$@"; do
+            case $step in
+                type:*) xdotool type --delay 40 "${step#type:}" ;;
+                key:*) xdotool key --delay 40 "${step#key:}"; sleep 0.3 ;;
+            esac
+        done
+    fi
+    wait_for_exit "$pid"
+}
+
+# Waits up to ten seconds for the process to end; leaves its exit status in $status.
+wait_for_exit() {
+    for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+    kill "$1" 2>/dev/null
+    wait "$1"
+    status=$?
+}
+

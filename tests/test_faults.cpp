@@ -210,7 +210,7 @@ std::string CallNumber(const Direction &direction, const Bytes &source, const st
     TempFolder dry;
     WriteBytes(dry / direction.source, source);
     const std::string log = dry / "strace.log";
-    std::vector<std::string> arguments{"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq",
+    std::vector<std::string> arguments{"env", "ASAN_OPTIONS=detect_leaks=0",  "strace", "-f", "-qq",
                                        "-e",  "trace=" + call + "," + marker, "-o",     log};
     for (const auto &argument : RunnerArguments(dry / direction.source)) {
         arguments.push_back(argument);
@@ -245,9 +245,11 @@ std::string Substituted(std::string text, const TempFolder &folder, const Direct
           {"{source}", folder / direction.source},
           {"{output}", folder / direction.output},
           // the output is the file room was reserved for; linkat names it by /proc/self/fd
-          {"{thirdOutputWrite}",
-           needs("{thirdOutputWrite}") ? CallNumber(direction, source, "write", "fallocate", 2) : ""},
-          {"{outputClose}", needs("{outputClose}") ? CallNumber(direction, source, "close", "fallocate", 0) : ""}}) {
+          {"{thirdOutputWrite}", needs("{thirdOutputWrite}")
+                                     ? CallNumber(direction, source, "write", "fallocate", 2)
+                                     : ""},
+          {"{outputClose}",
+           needs("{outputClose}") ? CallNumber(direction, source, "close", "fallocate", 0) : ""}}) {
         for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) {
             text.replace(at, key.size(), value);
         }
@@ -271,8 +273,8 @@ TEST_P(InjectedFaultTest, EndsAsPromised) {
     const Snapshot before = folder.snapshot();
 
     // LeakSanitizer cannot work under ptrace; everything else of a sanitized build still does.
-    std::vector<std::string> arguments{"env",    "ASAN_OPTIONS=detect_leaks=0", "strace", "-f",
-                                       "-qq",    "-o", "/dev/null"};
+    std::vector<std::string> arguments{
+        "env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o", "/dev/null"};
     for (const auto &option : fault.strace) {
         arguments.push_back(Substituted(option, folder, direction, encrypting ? Plain : Container));
     }
@@ -297,7 +299,11 @@ TEST_P(InjectedFaultTest, EndsAsPromised) {
 const InjectedFault InjectedFaults[] = {
     {"ReadFailsMidway", {"-P", "{source}", "-e", "inject=read:error=EIO:when=3"}, false, EIO},
     {"ShrinksMidway", {"-P", "{source}", "-e", "inject=read:retval=0:when=3"}, false},
-    {"WriteFailsMidway", {"-e", "inject=write:error=EIO:when={thirdOutputWrite}"}, false, EIO, true},
+    {"WriteFailsMidway",
+     {"-e", "inject=write:error=EIO:when={thirdOutputWrite}"},
+     false,
+     EIO,
+     true},
     {"DiskFullWhenReserving", {"-e", "inject=fallocate:error=ENOSPC"}, false, ENOSPC},
     {"FileSystemCannotReserve", {"-e", "inject=fallocate:error=EOPNOTSUPP"}, true},
     {"TrimFails", {"-e", "inject=ftruncate:error=EIO"}, false, EIO},

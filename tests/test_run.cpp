@@ -278,41 +278,40 @@ TEST_P(FaultTest, IsReportedAndLeavesTheFolderAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FaultTest,
-    testing::Values(FaultCase{"UnreadableInput", "geheim.txt", "geheim.txt", EACCES,
-                              [](const TempFolder &folder) {
-                                  WriteBytes(folder / "geheim.txt", BytesOf("Inhalt"));
-                                  ::chmod((folder / "geheim.txt").c_str(), 0200);
-                              },
-                              true},
-                    FaultCase{"UnreadableContainer", "geheim.nachtwache", "geheim.nachtwache",
-                              EACCES,
-                              [](const TempFolder &folder) {
-                                  WriteBytes(folder / "geheim.nachtwache",
-                                             TestData("Brief-md2.txt.nachtwache"));
-                                  ::chmod((folder / "geheim.nachtwache").c_str(), 0200);
-                              },
-                              true},
-                    FaultCase{"UnwritableFolder", "Brief.txt", "Brief.txt.nachtwache", EACCES,
-                              [](const TempFolder &folder) {
-                                  WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
-                                  ::chmod(folder.path().c_str(), 0555);
-                              },
-                              true},
-                    FaultCase{"NameTooLong", LongName.c_str(), LongContainerName.c_str(), ENAMETOOLONG,
+    testing::Values(
+        FaultCase{"UnreadableInput", "geheim.txt", "geheim.txt", EACCES,
+                  [](const TempFolder &folder) {
+                      WriteBytes(folder / "geheim.txt", BytesOf("Inhalt"));
+                      ::chmod((folder / "geheim.txt").c_str(), 0200);
+                  },
+                  true},
+        FaultCase{"UnreadableContainer", "geheim.nachtwache", "geheim.nachtwache", EACCES,
+                  [](const TempFolder &folder) {
+                      WriteBytes(folder / "geheim.nachtwache",
+                                 TestData("Brief-md2.txt.nachtwache"));
+                      ::chmod((folder / "geheim.nachtwache").c_str(), 0200);
+                  },
+                  true},
+        FaultCase{"UnwritableFolder", "Brief.txt", "Brief.txt.nachtwache", EACCES,
+                  [](const TempFolder &folder) {
+                      WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
+                      ::chmod(folder.path().c_str(), 0555);
+                  },
+                  true},
+        FaultCase{"NameTooLong", LongName.c_str(), LongContainerName.c_str(), ENAMETOOLONG,
                   [](const TempFolder &folder) { WriteBytes(folder / LongName, BytesOf("x")); }},
-        FaultCase{"DiskFullWhileEncrypting", "gross.bin", "gross.bin.nachtwache", EFBIG,
-                              [](const TempFolder &folder) {
-                                  WriteBytes(folder / "gross.bin", Bytes(200000, 'x'));
-                              },
-                              false, 65536},
-                    FaultCase{"DiskFullWhileDecrypting", "gross.bin.nachtwache", "gross.bin", EFBIG,
-                              [](const TempFolder &folder) {
-                                  const std::string header = ContainerHeader(AlgorithmMd5);
-                                  Bytes container(header.begin(), header.end());
-                                  container.resize(200000, 'x');
-                                  WriteBytes(folder / "gross.bin.nachtwache", container);
-                              },
-                              false, 65536}),
+        FaultCase{
+            "DiskFullWhileEncrypting", "gross.bin", "gross.bin.nachtwache", EFBIG,
+            [](const TempFolder &folder) { WriteBytes(folder / "gross.bin", Bytes(200000, 'x')); },
+            false, 65536},
+        FaultCase{"DiskFullWhileDecrypting", "gross.bin.nachtwache", "gross.bin", EFBIG,
+                  [](const TempFolder &folder) {
+                      const std::string header = ContainerHeader(AlgorithmMd5);
+                      Bytes container(header.begin(), header.end());
+                      container.resize(200000, 'x');
+                      WriteBytes(folder / "gross.bin.nachtwache", container);
+                  },
+                  false, 65536}),
     [](const testing::TestParamInfo<FaultCase> &info) { return info.param.name; });
 
 TEST(StoredAlgorithmChoice, AnythingButOneToThreeMeansMd2) {

@@ -18,7 +18,8 @@ int main(int argc, char **argv) {
         const QString folder = QStringLiteral("%1/%2x%2").arg(root).arg(size);
         if (!QDir().mkpath(folder + "/apps") || !QDir().mkpath(folder + "/mimetypes") ||
             !nachtwache::KeyPicture(size).save(folder + "/apps/nachtwache.png") ||
-            !nachtwache::ContainerPicture(size).save(folder + "/mimetypes/application-x-nachtwache.png")) {
+            !nachtwache::ContainerPicture(size).save(folder +
+                                                     "/mimetypes/application-x-nachtwache.png")) {
             return 1;
         }
     }

@@ -25,22 +25,34 @@ QPixmap TransparentPixmap(int width, int height) {
     return picture;
 }
 
-// The key in a 32 x 32 design grid: bow at the upper left, bit at the lower right.
-QPainterPath KeyOutline() {
-    QPainterPath bow;
-    bow.addEllipse(QPointF(10, 10), 8, 8);
-    QPainterPath hole;
-    hole.addEllipse(QPointF(9, 9), 3, 3);
-
+// The key in a 32 x 32 design grid: bow at the upper left, bit at the lower right. Drawn
+// shape by shape rather than as one united path, which would turn the circles into polygons.
+void PaintKey(QPainter &painter, double outlineWidth) {
+    const QPen outline(BrassOutline, outlineWidth);
+    painter.setPen(outline);
+    painter.setBrush(Brass);
+    painter.save();
+    painter.translate(14.5, 14.5);
+    painter.rotate(-45);
     QPainterPath blade;
-    blade.addRect(QRectF(-2, 0, 4, 20));
-    blade.addRect(QRectF(2, 12, 5, 3));
-    blade.addRect(QRectF(2, 17, 4, 3));
-    QTransform placeAlongDiagonal;
-    placeAlongDiagonal.translate(14.5, 14.5);
-    placeAlongDiagonal.rotate(-45);
-
-    return bow.united(placeAlongDiagonal.map(blade)).subtracted(hole);
+    blade.moveTo(-2, 0);
+    for (const QPointF corner :
+         {QPointF(2, 0), QPointF(2, 12), QPointF(7, 12), QPointF(7, 15), QPointF(2, 15),
+          QPointF(2, 17), QPointF(6, 17), QPointF(6, 20), QPointF(-2, 20)}) {
+        blade.lineTo(corner);
+    }
+    blade.closeSubpath();
+    painter.drawPath(blade);
+    painter.restore();
+    painter.drawEllipse(QPointF(10, 10), 8, 8);
+    const QRectF hole(6, 6, 6, 6);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(hole);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(outline);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(hole);
 }
 
 QFont SizedFont(const char *family, int pixelSize, int weight) {
@@ -84,9 +96,7 @@ QPixmap KeyPicture(int size) {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / 32.0, size / 32.0);
-    painter.setPen(QPen(BrassOutline, 1.2));
-    painter.setBrush(Brass);
-    painter.drawPath(KeyOutline());
+    PaintKey(painter, 1.2);
     return picture;
 }
 
@@ -114,9 +124,7 @@ QPixmap ContainerPicture(int size) {
     }
     painter.translate(9, 13);
     painter.scale(0.6, 0.6);
-    painter.setPen(QPen(BrassOutline, 1.6));
-    painter.setBrush(Brass);
-    painter.drawPath(KeyOutline());
+    PaintKey(painter, 1.6);
     return picture;
 }
 

@@ -67,10 +67,11 @@ ExitStatus FatalCipherUnavailable(UserInterface &ui, const std::string &path) {
 }
 
 ExitStatus FatalSourceChanged(UserInterface &ui, const std::string &path) {
-    return Fail(ui,
-                QStringLiteral("Die Datei\\n%1\\nhat sich verändert, während sie gelesen wurde.\\n\\n"
-                               "Es wurde nichts geschrieben."),
-                DisplayName(path));
+    return Fail(
+        ui,
+        QStringLiteral("Die Datei\\n%1\\nhat sich verändert, während sie gelesen wurde.\\n\\n"
+                       "Es wurde nichts geschrieben."),
+        DisplayName(path));
 }
 
 ExitStatus FatalNoPlainName(UserInterface &ui, const std::string &path) {

@@ -77,12 +77,13 @@ double Seconds(const timeval &time) {
     return time.tv_sec + time.tv_usec / 1e6;
 }
 
-RunFigures RunCommand(const std::string &command) {
+// Runs the body in a child process and measures it from the outside.
+template <typename Body>
+RunFigures MeasureInChild(Body body) {
     const auto start = Clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
-        ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
-        std::_Exit(127);
+        std::_Exit(body());
     }
     int status = 0;
     rusage usage{};
@@ -92,21 +93,20 @@ RunFigures RunCommand(const std::string &command) {
             Seconds(usage.ru_stime)};
 }
 
+RunFigures RunCommand(const std::string &command) {
+    return MeasureInChild([&] {
+        ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
+        return 127;
+    });
+}
+
 RunFigures RunInChild(const std::string &path) {
-    const auto start = Clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
+    return MeasureInChild([&] {
         ProgramState state;
         state.CryptAlgId = AlgorithmSha1;
         BenchUserInterface ui(path);
-        std::_Exit(static_cast<int>(ProcessFile(state, ui)));
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    const std::chrono::duration<double> seconds = Clock::now() - start;
-    return {seconds.count(), usage.ru_maxrss, WEXITSTATUS(status), Seconds(usage.ru_utime),
-            Seconds(usage.ru_stime)};
+        return static_cast<int>(ProcessFile(state, ui));
+    });
 }
 
 void MakeFile(const std::string &path, std::size_t mebibytes) {

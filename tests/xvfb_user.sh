@@ -72,7 +72,7 @@ run_as_user() {
     window=$(find_window "$pid" Nachtwache)
     if [ -n "$window" ]; then
         xdotool windowfocus --sync "$window"
-        sleep 0.2
+        sleep 0.5  # the window takes keys only once Qt has handled the focus
         for step in "$@"; do
             case $step in
                 type:*) xdotool type --delay 40 "${step#type:}" ;;

@@ -94,7 +94,7 @@ main_pid=$!
 main_window=$(find_window "$main_pid" Nachtwache)
 check "the main window opens" [ -n "$main_window" ]
 check "opening it stores nothing" absent "$settings"
-xdotool windowfocus --sync "$main_window"
+focus "$main_window"
 xdotool key Down
 sleep 0.5
 check "choosing MD5 stores 2 at once" grep -qx '6242-7724=2' "$settings"
@@ -108,11 +108,11 @@ wait_for_exit $!
 check "a second main window is refused with status 0" is "$status" 0
 check "the first main window keeps running" kill -0 "$main_pid"
 
-xdotool windowfocus --sync "$main_window"
+focus "$main_window"
 xdotool key alt+i
 info_window=$(find_window "$main_pid" 'Info über Nachtwache')
 check "Alt+I opens the info window" [ -n "$info_window" ]
-xdotool windowfocus --sync "$main_window"
+focus "$main_window"
 xdotool key alt+o
 wait_for_exit "$main_pid"
 check "Alt+O ends the program, info window and all, with status 0" is "$status" 0

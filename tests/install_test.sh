@@ -43,12 +43,12 @@ chmod +x "$work/bin/xdg-open"
 PATH=$work/bin:$PATH "$program" >"$work/help.log" 2>&1 &
 main_pid=$!
 main_window=$(find_window "$main_pid" Nachtwache)
-xdotool windowfocus --sync "$main_window"
+focus "$main_window"
 xdotool key alt+h
 for _ in $(seq 200); do [ -s "$work/opened" ] && break; sleep 0.1; done
 check "Hilfe opens the installed help page" \
     grep -q "file://$prefix/lib/nachtwache/hilfe/index.html" "$work/opened"
-xdotool windowfocus --sync "$main_window"
+focus "$main_window"
 xdotool key alt+o
 wait_for_exit "$main_pid"
 finish

@@ -61,6 +61,12 @@ find_window() {  # pid, title
     return 1
 }
 
+# Gives the window the keyboard, and the toolkit a moment to notice.
+focus() {
+    xdotool windowfocus --sync "$1"
+    sleep 0.5
+}
+
 # Starts the program on a file, then plays the steps into its first window:
 # "type:TEXT" types TEXT, "key:NAME" presses a key. Leaves the exit status in $status.
 run_as_user() {
@@ -71,8 +77,7 @@ run_as_user() {
     local window
     window=$(find_window "$pid" Nachtwache)
     if [ -n "$window" ]; then
-        xdotool windowfocus --sync "$window"
-        sleep 0.5  # the window takes keys only once Qt has handled the focus
+        focus "$window"
         for step in "$@"; do
             case $step in
                 type:*) xdotool type --delay 40 "${step#type:}" ;;

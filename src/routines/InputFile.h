@@ -20,6 +20,8 @@ public:
     std::uint64_t size() const { return size_; }
     // How much has been read so far.
     std::uint64_t position() const { return position_; }
+    // How much is left to read, as far as the size at opening tells.
+    std::uint64_t remaining() const { return position_ < size_ ? size_ - position_ : 0; }
     ReadResult read(std::span<std::uint8_t> buffer) override;
 
 private:

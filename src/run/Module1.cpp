@@ -105,7 +105,7 @@ struct Direction {
 TransferResult TransferWithProgress(UserInterface &ui, const QString &caption, InputFile &input,
                                     ByteSink &output, crypto::CipherKey &key) {
     TransferProgress progress;
-    progress.bytesTotal = input.size() - input.position();
+    progress.bytesTotal = input.remaining();
     TransferResult result;
     std::thread worker([&] {
         result = TransformStream(input, output, key, progress);
@@ -128,7 +128,7 @@ ExitStatus Transform(UserInterface &ui, const QString &password, InputFile &inpu
     if (!output.isOpen()) {
         return FatalCannotWrite(ui, direction.output, errorNumber);
     }
-    errorNumber = output.reserve(direction.header.size() + input.size() - input.position());
+    errorNumber = output.reserve(direction.header.size() + input.remaining());
     if (errorNumber == 0) {
         errorNumber =
             output.write(std::span(reinterpret_cast<const std::uint8_t *>(direction.header.data()),

@@ -1,5 +1,6 @@
 #include "support/ScriptedUserInterface.h"
 
+#include <chrono>
 #include <thread>
 
 namespace nachtwache::test {
@@ -21,7 +22,8 @@ void ScriptedUserInterface::waitWithProgress(const QString &caption, TransferPro
         if (cancelAtBytes && progress.bytesDone.load() >= *cancelAtBytes) {
             progress.cancelRequested = true;
         }
-        std::this_thread::yield();
+        // A short sleep, not a spin: the cipher needs the processor more than this loop.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "crypt/CryptMod.h"
+#include "crypt/Windows1252.h"
 #include "run/Module1.h"
 
 namespace nachtwache {
@@ -28,11 +29,9 @@ constexpr double MiB = 1024.0 * 1024.0;
 
 class BenchUserInterface : public UserInterface {
 public:
-    explicit BenchUserInterface(std::string commandLine) : commandLine_(std::move(commandLine)) {}
-    std::string commandLine() const override { return commandLine_; }
     bool anotherInstanceRunning() override { return false; }
-    void showPasswordDialog(ProgramState &state) override {
-        state.CurrentPassword = QStringLiteral("Kennwort");
+    std::optional<SecretBytes> askPassword(PasswordPurpose) override {
+        return EncodeWindows1252Secret(u"Kennwort");
     }
     MessageAnswer showMessage(const QString &text, MessageIcon, MessageButtons) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
@@ -45,19 +44,16 @@ public:
         }
     }
     void endProgram() override {}
-    void openWithShell(const QString &, std::int16_t) override {}
+    void openWithShell(const QString &, ShowWish) override {}
     QString readSetting(const QString &, const QVariant &fallback) override {
         return fallback.toString();
     }
     bool saveSetting(const QString &, const QVariant &) override { return true; }
-
-private:
-    std::string commandLine_;
 };
 
 double InMemoryRc4MiBPerSecond() {
     Bytes buffer(std::size_t{512} << 20, 0x5A);
-    auto key = PrepareCipherKey(AlgorithmSha1, CipherAlgorithmRc4, u"Kennwort");
+    auto key = PrepareCipherKey(AlgorithmSha1, crypto::CALG_RC4, u"Kennwort");
     key->transform(std::span(buffer).first(std::size_t{64} << 20));  // warm the pages
     const auto start = Clock::now();
     key->transform(buffer);
@@ -104,8 +100,8 @@ RunFigures RunInChild(const std::string &path) {
     return MeasureInChild([&] {
         ProgramState state;
         state.CryptAlgId = AlgorithmSha1;
-        BenchUserInterface ui(path);
-        return static_cast<int>(ProcessFile(state, ui));
+        BenchUserInterface ui;
+        return static_cast<int>(ProcessFile(state, ui, path));
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QTranslator>
 
 #include "forms/Form1.h"
+#include "run/Module1.h"
 #include "ui/QtUserInterface.h"
 
 namespace {
@@ -18,14 +19,6 @@ constexpr char NoDisplayMessage[] =
     "WAYLAND_DISPLAY ist gesetzt, oder die Anzeige ist nicht erreichbar).\n"
     "Nachtwache fragt das Passwort in einem Fenster ab und muss daher auf einem "
     "grafischen Desktop gestartet werden.\n";
-
-std::string JoinedArguments(int argc, char **argv) {
-    std::string commandLine;
-    for (int index = 1; index < argc; ++index) {
-        commandLine += (index > 1 ? " " : "") + std::string(argv[index]);
-    }
-    return commandLine;
-}
 
 bool IsSet(const char *name) {
     const char *value = std::getenv(name);
@@ -57,11 +50,42 @@ void InstallGermanTranslations(QApplication &app) {
     }
 }
 
+// No file, one file, or more than the program takes.
+enum class StartKind { MainWindow, FileRun, TooManyFiles };
+
+StartKind KindOfStart(int argc, char **argv) {
+    if (argc <= 1 || (argc == 2 && argv[1][0] == '\0')) {
+        return StartKind::MainWindow;
+    }
+    return argc == 2 ? StartKind::FileRun : StartKind::TooManyFiles;
+}
+
+int ShowMainWindow(nachtwache::QtUserInterface &ui) {
+    nachtwache::ProgramState state;
+    nachtwache::Form1 mainWindow(state, ui);
+    if (const auto status = mainWindow.load()) {
+        return static_cast<int>(*status);
+    }
+    mainWindow.show();
+    return QApplication::exec();
+}
+
+int Start(StartKind kind, const char *path) {
+    nachtwache::QtUserInterface ui;
+    switch (kind) {
+        case StartKind::FileRun:
+            return static_cast<int>(nachtwache::RunFile(ui, path));
+        case StartKind::TooManyFiles:
+            return static_cast<int>(nachtwache::FatalOneFileOnly(ui));
+        case StartKind::MainWindow:
+            break;
+    }
+    return ShowMainWindow(ui);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    // The arguments are the file's path, never options for Qt.
-    const std::string commandLine = JoinedArguments(argc, argv);
     if (!DisplayConfigured()) {
         std::cerr << NoDisplayMessage;
         return FailedStatus;
@@ -70,19 +94,13 @@ int main(int argc, char **argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     const QtMessageHandler defaultHandler = qInstallMessageHandler(ExitOnFatalMessage);
+    // The arguments are file names, never options for Qt: a file named "-style" stays a file.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     qInstallMessageHandler(defaultHandler);
     QApplication::setApplicationName(QStringLiteral("Nachtwache"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     InstallGermanTranslations(app);
-
-    nachtwache::QtUserInterface ui(commandLine);
-    nachtwache::ProgramState state;
-    nachtwache::Form1 mainWindow(state, ui);
-    if (const auto status = mainWindow.load()) {
-        return static_cast<int>(*status);
-    }
-    mainWindow.show();
-    return app.exec();
+    const StartKind kind = KindOfStart(argc, argv);
+    return Start(kind, kind == StartKind::FileRun ? argv[1] : nullptr);
 }

@@ -39,11 +39,40 @@ check "capitalised extension decrypts to Gross.txt" same "$files/Gross.txt" "$da
 # A non-ASCII password typed on the keyboard is hashed as its Windows-1252 bytes; the
 # expected container is built independently from openssl and sha1sum.
 printf 'bin\000\377\200\r\n\000Ende' >"$files/binär.dat"
-run_as_user binär.dat type:Schlüssel key:Tab type:Schlüssel key:Return
-key=$(printf 'Schlüssel' | iconv -f UTF-8 -t WINDOWS-1252 | sha1sum | cut -c1-10)0000000000000000000000
+run_as_user binär.dat type:Schlüssel€ key:Tab type:Schlüssel€ key:Return
+key=$(printf 'Schlüssel€' | iconv -f UTF-8 -t WINDOWS-1252 | sha1sum | cut -c1-10)0000000000000000000000
 { printf 'NACHTWACHE_by_QX01000003'
   openssl enc -rc4 -K "$key" -provider legacy -provider default <"$files/binär.dat"; } >"$work/expected"
 check "umlaut password gives the reference container" same "$files/binär.dat.nachtwache" "$work/expected"
+
+# A password of characters without a Windows-1252 byte is refused while encrypting: a
+# warning, then the dialog again, where Escape cancels and nothing is written.
+before=$(listing)
+run_as_user Brief.txt type:пароль key:Tab type:пароль key:Return key:Return key:Escape
+check "a Cyrillic password is refused, then cancelled: exit 2" is "$status" 2
+check "nothing written for it" is "$(listing)" "$before"
+
+# Exactly the named file is processed, byte for byte; a name that only resembles an
+# existing one gets the one-file message. Decoys stand beside each.
+cp "$data/Brief.txt" "$files/Zitat\"1\".txt"
+cp "$data/Brief.txt" "$files/Zitat1.txt"
+cp "$data/Brief.txt" "$files/$(printf 'Gr\374\337e.txt')"
+cp "$data/Brief.txt" "$files/a b"
+for name in ' Brief.txt' 'Brief.txt ' ' Brief.txt.nachtwache'; do
+    before=$(listing)
+    run_as_user "$name" key:Return
+    check "'$name' gets the one-file message: exit 1" is "$status" 1
+    check "'$name' writes nothing" is "$(listing)" "$before"
+done
+before=$(listing)
+run_with_arguments a b -- key:Return
+check "two arguments get the one-file message: exit 1" is "$status" 1
+check "two arguments write nothing, not even for 'a b'" is "$(listing)" "$before"
+for name in 'Zitat"1".txt' "$(printf 'Gr\374\337e.txt')"; do
+    run_as_user "$name" type:geheim key:Tab type:geheim key:Return
+    check "the file named '$name' is encrypted" same "$files/$name.nachtwache" "$data/Brief-sha1.txt.nachtwache"
+done
+check "the decoy Zitat1.txt is left alone" absent "$files/Zitat1.txt.nachtwache"
 
 # An empty password must be confirmed with "Ja"; an empty file gives a bare header.
 : >"$files/leer.txt"
@@ -96,8 +125,7 @@ check "the main window opens" [ -n "$main_window" ]
 check "opening it stores nothing" absent "$settings"
 focus "$main_window"
 xdotool key Down
-sleep 0.5
-check "choosing MD5 stores 2 at once" grep -qx '6242-7724=2' "$settings"
+check "choosing MD5 stores 2 at once" wait_until grep -qx '6242-7724=2' "$settings"
 
 cp "$data/Brief.txt" "$files/Offen.txt"
 run_as_user Offen.txt type:geheim key:Tab type:geheim key:Return

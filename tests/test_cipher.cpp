@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <vector>
 
 #include "crypt/CryptMod.h"
+#include "crypt/SecretBytes.h"
 #include "crypt/Windows1252.h"
 #include "run/Container.h"
+#include "support/SharedCases.h"
 #include "support/TempFolder.h"
 
 namespace nachtwache {
@@ -13,36 +16,28 @@ namespace {
 using test::BytesOf;
 using test::TestData;
 
-constexpr std::int32_t Rc4 = 26625;
+constexpr std::int32_t Rc4 = crypto::CALG_RC4;
 
 Bytes Payload(const Bytes &container) {
     return Bytes(container.begin() + ContainerHeaderLength, container.end());
 }
 
-// Containers written by the original program on Windows, password "geheim".
-struct CompatCase {
-    const char *container;
-    std::int16_t algorithmId;
-};
-
-class CompatibleContainerTest : public testing::TestWithParam<CompatCase> {};
+class CompatibleContainerTest : public testing::TestWithParam<test::OriginalContainer> {};
 
 TEST_P(CompatibleContainerTest, DecryptsToTheOriginalLetter) {
-    const Bytes container = TestData(GetParam().container);
+    const Bytes container = TestData(GetParam().file);
     EXPECT_EQ(DecryptText(GetParam().algorithmId, Rc4, Payload(container), u"geheim"),
               TestData("Brief.txt"));
 }
 
 TEST_P(CompatibleContainerTest, EncryptingTheLetterGivesTheSameBytes) {
-    const Bytes container = TestData(GetParam().container);
+    const Bytes container = TestData(GetParam().file);
     EXPECT_EQ(EncryptText(GetParam().algorithmId, Rc4, TestData("Brief.txt"), u"geheim"),
               Payload(container));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, CompatibleContainerTest,
-                         testing::Values(CompatCase{"Brief-md2.txt.nachtwache", 1},
-                                         CompatCase{"Brief-md5.txt.nachtwache", 2},
-                                         CompatCase{"Brief-sha1.txt.nachtwache", 3}));
+                         testing::ValuesIn(test::OriginalContainers));
 
 // Every byte value, NUL and the upper half included, over a length that is no multiple
 // of anything.
@@ -133,15 +128,71 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodingCase{u"Schl\u00fcssel",
                                  {0x53, 0x63, 0x68, 0x6C, 0xFC, 0x73, 0x73, 0x65, 0x6C}},
                     EncodingCase{u"\u20ac\u00df\u00e9", {0x80, 0xDF, 0xE9}},
+                    EncodingCase{u"Schl\u00fcssel\u20ac",
+                                 {0x53, 0x63, 0x68, 0x6C, 0xFC, 0x73, 0x73, 0x65, 0x6C, 0x80}},
+                    // The controls the code page leaves open keep their number, as on Windows.
+                    EncodingCase{u"\u0081\u008d\u008f\u0090\u009d", {0x81, 0x8D, 0x8F, 0x90, 0x9D}},
                     EncodingCase{u"\u201eZitat\u201c", {0x84, 'Z', 'i', 't', 'a', 't', 0x93}},
                     // Not in the code page: one "?" per UTF-16 unit, also for a surrogate pair.
                     EncodingCase{u"\u0142\u4e2d", {'?', '?'}},
+                    EncodingCase{u"\u0080\u009f\u00a0", {'?', '?', 0xA0}},
                     EncodingCase{u"a\U0001F511b", {'a', '?', '?', 'b'}}));
 
-TEST(Windows1252, DecodesTheUpperHalf) {
-    EXPECT_EQ(DecodeWindows1252(0x41), u'A');
+TEST(Windows1252, EveryByteRoundTripsThroughItsCharacter) {
+    int specials = 0;
+    for (int value = 0; value < 256; ++value) {
+        const auto byte = static_cast<std::uint8_t>(value);
+        const char16_t character = DecodeWindows1252(byte);
+        EXPECT_EQ(Windows1252Byte(character), byte) << value;
+        specials += character > 0xFF ? 1 : 0;
+    }
+    EXPECT_EQ(specials, 27) << "the code page's own characters in 0x80 to 0x9F";
     EXPECT_EQ(DecodeWindows1252(0x80), u'\u20ac');
+    EXPECT_EQ(DecodeWindows1252(0x9F), u'\u0178');
     EXPECT_EQ(DecodeWindows1252(0xFC), u'\u00fc');
+}
+
+TEST(Windows1252, NamesEachUnmappableCharacterOnce) {
+    EXPECT_EQ(UnmappableWindows1252(u"Schl\u00fcssel\u20ac"), u"");
+    EXPECT_EQ(UnmappableWindows1252(u"\u043f\u0430\u0440\u043e\u043b\u044c"),
+              u"\u043f\u0430\u0440\u043e\u043b\u044c");
+    EXPECT_EQ(UnmappableWindows1252(u"a\u03b1b\u03b1\u0142"), u"\u03b1\u0142");
+    EXPECT_EQ(UnmappableWindows1252(u"\U0001F511x\U0001F511"), u"\U0001F511")
+        << "a character beyond 16 bits is named whole";
+}
+
+TEST(CipherEngine, OldContainersOfUnmappablePasswordsStillOpen) {
+    // The original turned every such character into "?", so its containers made with
+    // "??????" open with any six of them, as they always did.
+    const Bytes plain = TestData("Brief.txt");
+    const Bytes container = EncryptText(AlgorithmMd2, Rc4, plain, u"??????");
+    EXPECT_EQ(DecryptText(AlgorithmMd2, Rc4, container, u"\u043f\u0430\u0440\u043e\u043b\u044c"),
+              plain);
+}
+
+// Sees every wiped buffer of SecretBytes.
+std::vector<Bytes> wipedBuffers;
+void RecordWiped(std::span<const std::uint8_t> wiped) {
+    wipedBuffers.emplace_back(wiped.begin(), wiped.end());
+}
+
+TEST(SecretBytes, WipesItsBytesOnceWhenItGoes) {
+    wipedBuffers.clear();
+    SecretBytes::setWipeObserver(RecordWiped);
+    {
+        SecretBytes secret = EncodeWindows1252Secret(u"geheim");
+        ASSERT_EQ(secret.size(), 6u);
+        EXPECT_EQ(Bytes(secret.bytes().begin(), secret.bytes().end()), BytesOf("geheim"));
+        SecretBytes moved = std::move(secret);
+        EXPECT_TRUE(secret.empty());
+        EXPECT_TRUE(wipedBuffers.empty()) << "a move hands the bytes on, it does not copy them";
+        moved = EncodeWindows1252Secret(u"neu");
+        ASSERT_EQ(wipedBuffers.size(), 1u) << "replaced bytes are wiped";
+    }
+    SecretBytes::setWipeObserver(nullptr);
+    ASSERT_EQ(wipedBuffers.size(), 2u);
+    EXPECT_EQ(wipedBuffers[0], Bytes(6, 0));
+    EXPECT_EQ(wipedBuffers[1], Bytes(3, 0));
 }
 
 TEST(CipherEngine, PasswordIsHashedAsItsWindows1252Bytes) {

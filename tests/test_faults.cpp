@@ -44,7 +44,7 @@ Bytes Pattern(std::size_t length) {
 Bytes ContainerOf(const Bytes &plain, std::int16_t algorithmId, std::u16string_view password) {
     const std::string header = ContainerHeader(algorithmId);
     Bytes container(header.begin(), header.end());
-    const Bytes payload = EncryptText(algorithmId, CipherAlgorithmRc4, plain, password);
+    const Bytes payload = EncryptText(algorithmId, crypto::CALG_RC4, plain, password);
     container.insert(container.end(), payload.begin(), payload.end());
     return container;
 }
@@ -119,10 +119,9 @@ TEST_P(NameTakenTest, IsSkippedAndLeftAsItWas) {
 
     test::ScriptedUserInterface ui;
     ui.passwords = {QStringLiteral("pw")};
-    ui.commandLineText = folder / direction.source;
     ProgramState state;
     state.CryptAlgId = AlgorithmMd5;
-    ASSERT_EQ(ProcessFile(state, ui), ExitStatus::Done);
+    ASSERT_EQ(ProcessFile(state, ui, folder / direction.source), ExitStatus::Done);
     EXPECT_TRUE(ui.messages.empty());
     ExpectOnlyAdded(before, folder.snapshot(), expectedName, encrypting ? Container : Plain);
     EXPECT_FALSE(fs::exists(folder / "nirgends"));

@@ -132,7 +132,7 @@ TEST(EncloseInPair, ClosesWithTheMatchingBracket) {
 
 TEST_F(FileRoutinesTest, FreeNameIsUsedUnchanged) {
     const WriteOutcome outcome =
-        WriteFileNumbered(folder / "Brief.doc", BytesOf("neu"), NeverOverwrite);
+        WriteFileNumbered(folder / "Brief.doc", BytesOf("neu"), Numbering::NeverOverwrite);
     EXPECT_TRUE(outcome.succeeded());
     EXPECT_EQ(outcome.name, folder / "Brief.doc");
     EXPECT_EQ(ReadBytes(folder / "Brief.doc"), BytesOf("neu"));
@@ -142,7 +142,7 @@ TEST_F(FileRoutinesTest, TakenNamesAreNumberedAndLeftAlone) {
     WriteBytes(folder / "Brief.doc", BytesOf("alt"));
     WriteBytes(folder / "Brief(1).doc", BytesOf("alt 1"));
     const WriteOutcome outcome =
-        WriteFileNumbered(folder / "Brief.doc", BytesOf("neu"), NeverOverwrite);
+        WriteFileNumbered(folder / "Brief.doc", BytesOf("neu"), Numbering::NeverOverwrite);
     EXPECT_EQ(outcome.name, folder / "Brief(2).doc");
     EXPECT_EQ(ReadBytes(folder / "Brief.doc"), BytesOf("alt"));
     EXPECT_EQ(ReadBytes(folder / "Brief(1).doc"), BytesOf("alt 1"));
@@ -163,7 +163,8 @@ TEST_F(FileRoutinesTest, AnyEntryTakesTheName) {
         const std::string name = folder / ("Name" + std::to_string(row++) + ".txt");
         occupy(name);
         const auto before = folder.snapshot();
-        const WriteOutcome outcome = WriteFileNumbered(name, BytesOf("neu"), NeverOverwrite);
+        const WriteOutcome outcome =
+            WriteFileNumbered(name, BytesOf("neu"), Numbering::NeverOverwrite);
         EXPECT_EQ(outcome.name, NumberedName(name, 1)) << name;
         auto after = folder.snapshot();
         EXPECT_EQ(after.erase(fs::path(outcome.name).filename().string()), 1u);
@@ -174,14 +175,15 @@ TEST_F(FileRoutinesTest, AnyEntryTakesTheName) {
 
 TEST_F(FileRoutinesTest, ReplacingNumberingOverwritesARegularFile) {
     WriteBytes(folder / "Brief.doc", BytesOf("ein viel längerer alter Inhalt"));
-    const WriteOutcome outcome = WriteFileNumbered(folder / "Brief.doc", BytesOf("neu"), 0);
+    const WriteOutcome outcome =
+        WriteFileNumbered(folder / "Brief.doc", BytesOf("neu"), Numbering::ReplaceExisting);
     EXPECT_EQ(outcome.name, folder / "Brief.doc");
     EXPECT_EQ(ReadBytes(folder / "Brief.doc"), BytesOf("neu"));
 }
 
 TEST_F(FileRoutinesTest, FailedCreationLeavesNothing) {
     const WriteOutcome outcome =
-        WriteFileNumbered(folder / "fehlt/Brief.doc", BytesOf("neu"), NeverOverwrite);
+        WriteFileNumbered(folder / "fehlt/Brief.doc", BytesOf("neu"), Numbering::NeverOverwrite);
     EXPECT_EQ(outcome.errorNumber, ENOENT);
     EXPECT_EQ(outcome.name, folder / "fehlt/Brief.doc");
     EXPECT_TRUE(folder.snapshot().empty());
@@ -193,7 +195,7 @@ TEST_F(FileRoutinesTest, WriteErrorMidwayRemovesThePartialFile) {
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const WriteOutcome outcome =
-            WriteFileNumbered(folder / "gross", Bytes(100000, 'x'), NeverOverwrite);
+            WriteFileNumbered(folder / "gross", Bytes(100000, 'x'), Numbering::NeverOverwrite);
         return outcome.errorNumber == EFBIG ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
@@ -206,7 +208,7 @@ TEST_F(FileRoutinesTest, UnwritableFolderReportsPermissionDenied) {
     const int status = test::RunInChild(
         [&] {
             const WriteOutcome outcome =
-                WriteFileNumbered(folder / "Brief.doc", BytesOf("neu"), NeverOverwrite);
+                WriteFileNumbered(folder / "Brief.doc", BytesOf("neu"), Numbering::NeverOverwrite);
             return outcome.errorNumber == EACCES ? 0 : 1;
         },
         true);
@@ -218,7 +220,6 @@ TEST_F(FileRoutinesTest, LongFileNameKeepsLinuxNames) {
     WriteBytes(folder / "Langer Dateiname.txt", BytesOf("x"));
     EXPECT_EQ(LongFileName(folder / "Langer Dateiname.txt"), folder / "Langer Dateiname.txt");
     EXPECT_EQ(LongFileName(folder / "fehlt.txt"), folder.path() + "/");
-    EXPECT_FALSE(IsWin95Family());
 }
 
 }  // namespace

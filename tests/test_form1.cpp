@@ -12,6 +12,7 @@
 
 #include "forms/Form1.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/SharedCases.h"
 #include "support/TempFolder.h"
 
 namespace nachtwache {
@@ -40,9 +41,7 @@ protected:
 };
 
 TEST_F(Form1Test, LoadRestoresTheStoredChoiceWithoutWritingIt) {
-    const std::pair<std::optional<QString>, std::int16_t> rows[] = {
-        {std::nullopt, 1}, {"3", 3}, {"2", 2}, {"0", 1}, {"4", 1}, {"-1", 1}, {"abc", 1}};
-    for (const auto &[stored, expected] : rows) {
+    for (const auto &[stored, expected] : test::StoredChoices) {
         ui.settings.clear();
         if (stored) {
             ui.settings["6242-7724"] = *stored;
@@ -68,32 +67,23 @@ TEST_F(Form1Test, ChoosingAnOptionStoresItAtOnce) {
     EXPECT_FALSE(form->CryptAlgOPT(2)->isChecked());
 }
 
-TEST_F(Form1Test, Image2IsHiddenFromTheLoadOn) {
-    load();
-    form->show();
-    auto *image = form->findChild<QWidget *>("Image2");
-    ASSERT_NE(image, nullptr);
+TEST(HideImage2, HidesOnlyTheControlOfThatName) {
+    QWidget window;
+    auto *image = new QWidget(&window);
+    image->setObjectName("Image2");
+    auto *other = new QWidget(&window);
+    other->setObjectName("Image1");
+    window.show();
+    HideImage2(window);
     EXPECT_FALSE(image->isVisible());
+    EXPECT_TRUE(other->isVisible());
+    HideImage2(*other) /* a window without one is left alone */;
 }
 
 TEST_F(Form1Test, SecondInteractiveInstanceBeepsAndEnds) {
     ui.instanceRunning = true;
     EXPECT_EQ(load(), ExitStatus::Done);
     EXPECT_EQ(ui.beeps, 1);
-}
-
-TEST_F(Form1Test, FileRunUsesTheStoredChoiceAndNeverAsksAboutInstances) {
-    test::TempFolder folder;
-    test::WriteBytes(folder / "Brief.txt", test::TestData("Brief.txt"));
-    ui.settings["6242-7724"] = "2";
-    ui.instanceRunning = true;
-    ui.commandLineText = folder / "Brief.txt";
-    ui.passwords = {QStringLiteral("geheim")};
-    EXPECT_EQ(load(), ExitStatus::Done);
-    EXPECT_EQ(ui.beeps, 0);
-    EXPECT_EQ(ui.settingWrites, 0);
-    EXPECT_EQ(test::ReadBytes(folder / "Brief.txt.nachtwache"),
-              test::TestData("Brief-md5.txt.nachtwache"));
 }
 
 class ShownForm1Test : public Form1Test {
@@ -145,7 +135,8 @@ TEST_F(ShownForm1Test, BannerLinksToTheMakerWithItsOwnPointer) {
               "kennenzulernen ...");
     EXPECT_EQ(banner->cursor().shape(), Qt::BitmapCursor);
     QTest::mouseClick(banner, Qt::LeftButton);
-    EXPECT_EQ(ui.shellRequests, (std::vector<test::ShellRequest>{{"www.feldhaus.example", 3}}));
+    EXPECT_EQ(ui.shellRequests,
+              (std::vector<test::ShellRequest>{{"www.feldhaus.example", ShowWish::Maximized}}));
 }
 
 TEST_F(ShownForm1Test, ButtonsDispatchOnTheirIndex) {

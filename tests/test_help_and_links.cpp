@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "routines/HelpAndLinks.h"
-#include "routines/InfoTexts.h"
 #include "routines/VersionRoutines.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TempFolder.h"
@@ -63,9 +62,9 @@ TEST(ShowHelp, OpensTheFirstPageInANormalWindow) {
     ScriptedUserInterface ui;
     ShowHelp(ui, program.path() + "/");
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(
-        ui.shellRequests,
-        (std::vector<test::ShellRequest>{{QString::fromStdString(program / "index.html"), 1}}));
+    EXPECT_EQ(ui.shellRequests,
+              (std::vector<test::ShellRequest>{
+                  {QString::fromStdString(program / "index.html"), ShowWish::Normal}}));
 }
 
 TEST(ShowHelp, SaysSoWhenThereIsNoPage) {
@@ -79,35 +78,15 @@ TEST(ShowHelp, SaysSoWhenThereIsNoPage) {
     EXPECT_EQ(ui.messages[0].buttons, MessageButtons::Ok);
 }
 
-TEST(OpenWithShell, ZeroMeansANormalWindow) {
+TEST(OpenWithShell, AsksForANormalWindowUnlessToldOtherwise) {
     ScriptedUserInterface ui;
-    OpenWithShell(ui, "/x.html", 0);
-    OpenWithShell(ui, "/y.html", 3);
+    OpenWithShell(ui, "/x.html");
+    OpenWithShell(ui, "/y.html", ShowWish::Maximized);
     OpenMakerSite(ui);
-    EXPECT_EQ(ui.shellRequests, (std::vector<test::ShellRequest>{
-                                    {"/x.html", 1}, {"/y.html", 3}, {"www.feldhaus.example", 3}}));
-}
-
-TEST(InfoTexts, NameProductVersionAndMaker) {
-    EXPECT_EQ(InfoTitle(), QString::fromUtf8("Info über Nachtwache"));
-    EXPECT_EQ(InfoText(2031),
-              QString::fromUtf8(
-                  "Nachtwache (V2.1) – Per Mausklick chiffrieren und dechiffrieren\r\r"
-                  "© 2003-2031 Feldhaus Software, kontakt@feldhaus.example\r\r"
-                  "Verbesserungsvorschläge sind mir immer gern willkommen. Weitere interessante "
-                  "Tools und Infos finden Sie auf meiner Web-Site unter WWW.FELDHAUS.EXAMPLE"));
-}
-
-TEST(InfoTexts, MailSubjectKeepsItsSpacesAndCase) {
-    EXPECT_EQ(
-        SupportMailTarget(),
-        "mailto:support@feldhaus.example?subject=Ihre Software Nachtwache (V2.1) unter Linux " +
-            WindowsVersionText());
-}
-
-TEST(InfoTexts, UpdateAddressIsLowerCase) {
-    EXPECT_EQ(UpdateTarget(), "www.feldhaus.example/?find_update&app=nachtwache&ver=2.1.0&win=" +
-                                  WindowsVersionText());
+    EXPECT_EQ(ui.shellRequests,
+              (std::vector<test::ShellRequest>{{"/x.html", ShowWish::Normal},
+                                               {"/y.html", ShowWish::Maximized},
+                                               {"www.feldhaus.example", ShowWish::Maximized}}));
 }
 
 }  // namespace

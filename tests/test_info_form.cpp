@@ -7,10 +7,12 @@
 #include <QTest>
 
 #include "forms/InfoFormFreeware.h"
+#include "forms/InfoTexts.h"
 #include "forms/Placement.h"
-#include "routines/InfoTexts.h"
 #include "routines/TextRoutines.h"
+#include "routines/VersionRoutines.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/SharedCases.h"
 
 namespace nachtwache {
 namespace {
@@ -65,8 +67,9 @@ TEST_F(InfoFormTest, ButtonsOpenMailAndUpdateAndStayOpen) {
     QTest::mouseClick(button(1), Qt::LeftButton);
     QTest::mouseClick(OpenInfoForm()->findChild<QLabel *>("Image1"), Qt::LeftButton);
     EXPECT_EQ(ui.shellRequests,
-              (std::vector<ShellRequest>{
-                  {SupportMailTarget(), 1}, {UpdateTarget(), 1}, {"www.feldhaus.example", 3}}));
+              (std::vector<ShellRequest>{{SupportMailTarget(), ShowWish::Normal},
+                                         {UpdateTarget(), ShowWish::Normal},
+                                         {"www.feldhaus.example", ShowWish::Maximized}}));
     EXPECT_EQ(OpenInfoWindows(), 1);
 }
 
@@ -116,6 +119,28 @@ TEST(Placement, SmallScreensGetTheTopLeftCorner) {
     for (const auto &[screen, small] : rows) {
         EXPECT_EQ(IsSmallScreen(screen), small) << screen.width() << "x" << screen.height();
     }
+}
+
+TEST(InfoTexts, NameProductVersionAndMaker) {
+    EXPECT_EQ(InfoTitle(), QString::fromUtf8("Info über Nachtwache"));
+    EXPECT_EQ(InfoText(2031),
+              QString::fromUtf8("Nachtwache (V%1) – Per Mausklick chiffrieren und dechiffrieren\r\r"
+                                "© 2003-2031 Feldhaus Software, kontakt@feldhaus.example\r\r"
+                                "Verbesserungsvorschläge sind mir immer gern willkommen. Weitere "
+                                "interessante Tools und Infos finden Sie auf meiner Web-Site unter "
+                                "WWW.FELDHAUS.EXAMPLE")
+                  .arg(test::ShortVersion()));
+}
+
+TEST(InfoTexts, MailSubjectKeepsItsSpacesAndCase) {
+    EXPECT_EQ(SupportMailTarget(),
+              "mailto:support@feldhaus.example?subject=Ihre Software Nachtwache (V" +
+                  test::ShortVersion() + ") unter Linux " + WindowsVersionText());
+}
+
+TEST(InfoTexts, UpdateAddressIsLowerCase) {
+    EXPECT_EQ(UpdateTarget(), "www.feldhaus.example/?find_update&app=nachtwache&ver=" +
+                                  test::FullVersion() + "&win=" + WindowsVersionText());
 }
 
 }  // namespace

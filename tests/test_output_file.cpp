@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "routines/OutputFile.h"
+#include "io/OutputFile.h"
 #include "support/TempFolder.h"
 
 namespace nachtwache {
@@ -17,6 +17,10 @@ namespace fs = std::filesystem;
 using test::BytesOf;
 using test::ReadBytes;
 using test::TempFolder;
+
+std::optional<std::string> NoOtherName(std::int32_t) {
+    return std::nullopt;
+}
 
 class OutputFileTest : public testing::TestWithParam<TemporaryKind> {
 protected:
@@ -36,7 +40,7 @@ TEST_P(OutputFileTest, NothingAppearsUntilPublished) {
         EXPECT_FALSE(name == "Brief.txt") << "visible before it is complete";
         EXPECT_TRUE(name.starts_with(TemporaryPrefix)) << name;
     }
-    const WriteOutcome outcome = output.publish(NeverOverwrite);
+    const WriteOutcome outcome = output.publish(NoOtherName);
     EXPECT_TRUE(outcome.succeeded());
     EXPECT_EQ(folder.snapshot(),
               (std::map<std::string, std::string>{{"Brief.txt", "file:Inhalt"}}));
@@ -50,12 +54,15 @@ TEST_P(OutputFileTest, AbandonedFileLeavesNothing) {
     EXPECT_TRUE(folder.snapshot().empty());
 }
 
-TEST_P(OutputFileTest, TakenNamesAreNumbered) {
+TEST_P(OutputFileTest, TakenNamesAreSkippedInTheGivenOrder) {
     test::WriteBytes(folder / "Brief.txt", BytesOf("alt"));
     fs::create_symlink(folder / "nirgends", folder / "Brief(1).txt");
     OutputFile output = create("Brief.txt");
     ASSERT_EQ(output.write(BytesOf("neu")), 0);
-    EXPECT_EQ(output.publish(NeverOverwrite).name, folder / "Brief(2).txt");
+    const auto numbered = [this](std::int32_t taken) -> std::optional<std::string> {
+        return folder / ("Brief(" + std::to_string(taken) + ").txt");
+    };
+    EXPECT_EQ(output.publish(numbered).name, folder / "Brief(2).txt");
     EXPECT_EQ(ReadBytes(folder / "Brief.txt"), BytesOf("alt"));
     EXPECT_FALSE(fs::exists(folder / "nirgends"));
     EXPECT_EQ(ReadBytes(folder / "Brief(2).txt"), BytesOf("neu"));
@@ -65,7 +72,7 @@ TEST_P(OutputFileTest, ModeFollowsTheUmask) {
     for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
         const mode_t previous = ::umask(mask);
         OutputFile output = create("Datei" + std::to_string(mask));
-        const WriteOutcome outcome = output.publish(NeverOverwrite);
+        const WriteOutcome outcome = output.publish(NoOtherName);
         ::umask(previous);
         struct stat status {};
         ASSERT_EQ(::stat(outcome.name.c_str(), &status), 0);

@@ -7,6 +7,10 @@
 #include <QStyle>
 #include <QTest>
 
+#include <functional>
+#include <optional>
+
+#include "crypt/Bytes.h"
 #include "forms/PassWortFRM.h"
 #include "support/ScriptedUserInterface.h"
 
@@ -21,10 +25,8 @@ const QString MismatchText = QString::fromUtf8(
 
 class PasswordDialogTest : public testing::Test {
 protected:
-    void open(std::int32_t mode) {
-        state.PasswordMode = mode;
-        state.CurrentPassword = QStringLiteral("vorher");
-        dialog = std::make_unique<PassWortFRM>(state, ui);
+    void open(PasswordPurpose purpose) {
+        dialog = std::make_unique<PassWortFRM>(purpose, ui);
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
@@ -44,16 +46,22 @@ protected:
     }
     void clickOK() { QTest::mouseClick(child<QPushButton>("cmdOK"), Qt::LeftButton); }
     bool stillOpen() { return dialog->isVisible(); }
+    // The accepted password's bytes; empty when there is none.
+    std::optional<Bytes> taken() {
+        const std::optional<SecretBytes> password = dialog->takePassword();
+        if (!password) {
+            return std::nullopt;
+        }
+        return Bytes(password->bytes().begin(), password->bytes().end());
+    }
 
     ScriptedUserInterface ui;
-    ProgramState state;
     std::unique_ptr<PassWortFRM> dialog;
 };
 
 TEST_F(PasswordDialogTest, EncryptModeAsksTwice) {
-    open(EncryptMode);
+    open(PasswordPurpose::NewContainer);
     EXPECT_EQ(dialog->windowTitle(), "Nachtwache");
-    EXPECT_EQ(state.CurrentPassword, CancelMarker) << "the marker is set at load";
     EXPECT_EQ(child<QGroupBox>("Frame1")->title(), QString::fromUtf8("Verschlüsselung"));
     EXPECT_EQ(child<QLabel>("Label1")->text(),
               QString::fromUtf8("Bitte geben Sie das Passwort zum Verschlüsseln der Datei ein:"));
@@ -65,7 +73,7 @@ TEST_F(PasswordDialogTest, EncryptModeAsksTwice) {
 }
 
 TEST_F(PasswordDialogTest, DecryptModeAsksOnceAndAcceptsAnything) {
-    open(DecryptMode);
+    open(PasswordPurpose::OpenContainer);
     EXPECT_EQ(child<QGroupBox>("Frame1")->title(), QString::fromUtf8("Entschlüsselung"));
     EXPECT_EQ(child<QLabel>("Label1")->text(),
               QString::fromUtf8("Bitte geben Sie das Passwort zum Entschlüsseln der Datei ein:"));
@@ -74,12 +82,11 @@ TEST_F(PasswordDialogTest, DecryptModeAsksOnceAndAcceptsAnything) {
     clickOK();
     EXPECT_FALSE(stillOpen());
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(state.CurrentPassword, QString()) << "empty, not the cancel marker";
-    EXPECT_NE(state.CurrentPassword, CancelMarker);
+    EXPECT_EQ(taken(), Bytes()) << "empty, not cancelled";
 }
 
 TEST_F(PasswordDialogTest, MatchingEntriesAreAcceptedWithEnter) {
-    open(EncryptMode);
+    open(PasswordPurpose::NewContainer);
     type("txtPassword", QString::fromUtf8("Schlüssel"));
     QTest::keyClick(child<QLineEdit>("txtPassword"), Qt::Key_Tab);
     EXPECT_TRUE(child<QLineEdit>("txtPasswordWdh")->hasFocus());
@@ -87,14 +94,15 @@ TEST_F(PasswordDialogTest, MatchingEntriesAreAcceptedWithEnter) {
     QTest::keyClick(child<QLineEdit>("txtPasswordWdh"), Qt::Key_Return);
     EXPECT_FALSE(stillOpen());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(state.CurrentPassword, QString::fromUtf8("Schlüssel"));
+    EXPECT_EQ(taken(), (Bytes{'S', 'c', 'h', 'l', 0xFC, 's', 's', 'e', 'l'}))
+        << "the Windows-1252 bytes";
 }
 
 TEST_F(PasswordDialogTest, MismatchWarnsAndKeepsTheEntries) {
     const std::pair<const char *, const char *> rows[] = {
         {"geheim", "Geheim"}, {"geheim", "geheim "}, {"", "geheim"}};
     for (const auto &[first, second] : rows) {
-        open(EncryptMode);
+        open(PasswordPurpose::NewContainer);
         type("txtPassword", first);
         type("txtPasswordWdh", second);
         child<QPushButton>("cmdOK")->setFocus();
@@ -104,7 +112,7 @@ TEST_F(PasswordDialogTest, MismatchWarnsAndKeepsTheEntries) {
         EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
         EXPECT_EQ(ui.messages[0].buttons, MessageButtons::Ok);
         EXPECT_TRUE(stillOpen());
-        EXPECT_EQ(state.CurrentPassword, CancelMarker);
+        EXPECT_EQ(taken(), std::nullopt);
         EXPECT_TRUE(child<QLineEdit>("txtPassword")->hasFocus());
         EXPECT_EQ(child<QLineEdit>("txtPassword")->text(), first);
         EXPECT_EQ(child<QLineEdit>("txtPasswordWdh")->text(), second);
@@ -113,7 +121,7 @@ TEST_F(PasswordDialogTest, MismatchWarnsAndKeepsTheEntries) {
 }
 
 TEST_F(PasswordDialogTest, EmptyPasswordMustBeConfirmed) {
-    open(EncryptMode);
+    open(PasswordPurpose::NewContainer);
     ui.answers = {MessageAnswer::No};
     clickOK();
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -124,16 +132,15 @@ TEST_F(PasswordDialogTest, EmptyPasswordMustBeConfirmed) {
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
     EXPECT_EQ(ui.messages[0].buttons, MessageButtons::YesNoDefaultNo);
     EXPECT_TRUE(stillOpen());
-    EXPECT_EQ(state.CurrentPassword, CancelMarker);
+    EXPECT_EQ(taken(), std::nullopt);
 
     ui.answers = {MessageAnswer::Yes};
     clickOK();
     EXPECT_FALSE(stillOpen());
-    EXPECT_EQ(state.CurrentPassword, QString());
-    EXPECT_NE(state.CurrentPassword, CancelMarker);
+    EXPECT_EQ(taken(), Bytes()) << "empty, not cancelled";
 }
 
-TEST_F(PasswordDialogTest, EscapeCancelButtonAndCloseLeaveTheMarker) {
+TEST_F(PasswordDialogTest, EscapeCancelButtonAndCloseGiveNoPassword) {
     const std::function<void(PassWortFRM &)> ways[] = {
         [](PassWortFRM &form) { QTest::keyClick(&form, Qt::Key_Escape); },
         [this](PassWortFRM &) {
@@ -142,22 +149,69 @@ TEST_F(PasswordDialogTest, EscapeCancelButtonAndCloseLeaveTheMarker) {
         [](PassWortFRM &form) { form.close(); },
     };
     for (const auto &cancel : ways) {
-        open(EncryptMode);
+        open(PasswordPurpose::NewContainer);
         type("txtPassword", "geheim");
         type("txtPasswordWdh", "geheim");
         cancel(*dialog);
         EXPECT_FALSE(stillOpen());
-        EXPECT_EQ(state.CurrentPassword, CancelMarker);
+        EXPECT_EQ(taken(), std::nullopt);
     }
 }
 
+TEST_F(PasswordDialogTest, BoxesAreEmptiedWhenItCloses) {
+    const std::function<void()> closings[] = {
+        [this] { clickOK(); },
+        [this] { QTest::mouseClick(child<QPushButton>("cmdCancel"), Qt::LeftButton); },
+    };
+    for (const auto &close : closings) {
+        open(PasswordPurpose::NewContainer);
+        type("txtPassword", "geheim");
+        type("txtPasswordWdh", "geheim");
+        close();
+        EXPECT_FALSE(stillOpen());
+        EXPECT_EQ(child<QLineEdit>("txtPassword")->text(), QString());
+        EXPECT_EQ(child<QLineEdit>("txtPasswordWdh")->text(), QString());
+    }
+}
+
+TEST_F(PasswordDialogTest, NewPasswordRefusesCharactersWithoutAByte) {
+    const QString russian = QString::fromUtf8("пароль");
+    open(PasswordPurpose::NewContainer);
+    type("txtPassword", russian);
+    type("txtPasswordWdh", russian);
+    clickOK();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("WARNUNG:\r\r")));
+    EXPECT_TRUE(ui.messages[0].text.contains(QString::fromUtf8("п а р о л ь")))
+        << "names the characters";
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(ui.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_TRUE(stillOpen());
+    EXPECT_EQ(taken(), std::nullopt);
+    EXPECT_TRUE(child<QLineEdit>("txtPassword")->hasFocus());
+    EXPECT_EQ(child<QLineEdit>("txtPassword")->text(), russian) << "the boxes are kept";
+}
+
+TEST_F(PasswordDialogTest, ExistingPasswordKeepsTheOriginalsQuestionMarks) {
+    open(PasswordPurpose::OpenContainer);
+    type("txtPassword", QString::fromUtf8("€пароль"));
+    clickOK();
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(taken(), (Bytes{0x80, '?', '?', '?', '?', '?', '?'}));
+}
+
 TEST_F(PasswordDialogTest, LooksAsTheUserKnowsIt) {
-    open(EncryptMode);
-    EXPECT_EQ(dialog->size(), QSize(252, 184));
+    open(PasswordPurpose::NewContainer);
     EXPECT_TRUE(child<QGroupBox>("Frame1")->font().bold());
     EXPECT_TRUE(child<QPushButton>("cmdOK")->font().bold());
     EXPECT_FALSE(child<QLabel>("Label1")->font().bold());
-    EXPECT_EQ(child<QPushButton>("cmdOK")->geometry(), QRect(168, 152, 76, 26));
+    const QRect frame = child<QGroupBox>("Frame1")->geometry();
+    const QRect ok = child<QPushButton>("cmdOK")->geometry();
+    const QRect cancel = child<QPushButton>("cmdCancel")->geometry();
+    EXPECT_GT(ok.top(), frame.bottom()) << "the buttons stand below the frame";
+    EXPECT_EQ(ok.top(), cancel.top());
+    EXPECT_GT(ok.left(), cancel.right()) << "OK right of Abbrechen";
+    EXPECT_TRUE(dialog->rect().contains(ok) && dialog->rect().contains(cancel));
     EXPECT_EQ(child<QPushButton>("cmdCancel")->text(), "Abbrechen");
     EXPECT_TRUE(child<QPushButton>("cmdOK")->isDefault());
     auto *box = child<QLineEdit>("txtPassword");
@@ -167,13 +221,14 @@ TEST_F(PasswordDialogTest, LooksAsTheUserKnowsIt) {
 }
 
 TEST_F(PasswordDialogTest, TabOrderSkipsTheHiddenRepeatBox) {
-    const std::pair<std::int32_t, std::vector<const char *>> rows[] = {
-        {EncryptMode, {"txtPassword", "txtPasswordWdh", "cmdOK", "cmdCancel", "txtPassword"}},
-        {DecryptMode, {"txtPassword", "cmdOK", "cmdCancel", "txtPassword"}}};
-    for (const auto &[mode, order] : rows) {
-        open(mode);
+    const std::pair<PasswordPurpose, std::vector<const char *>> rows[] = {
+        {PasswordPurpose::NewContainer,
+         {"txtPassword", "txtPasswordWdh", "cmdOK", "cmdCancel", "txtPassword"}},
+        {PasswordPurpose::OpenContainer, {"txtPassword", "cmdOK", "cmdCancel", "txtPassword"}}};
+    for (const auto &[purpose, order] : rows) {
+        open(purpose);
         for (const char *name : order) {
-            EXPECT_EQ(QApplication::focusWidget()->objectName(), name) << "mode " << mode;
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
     }

@@ -27,7 +27,7 @@ QProgressDialog *VisibleProgressWindow() {
 
 // Work that does not end until the test has seen what it wants to see.
 TEST(ProgressWindow, AppearsForSlowWorkAndCancels) {
-    QtUserInterface ui("");
+    QtUserInterface ui;
     TransferProgress progress;
     progress.bytesTotal = std::uint64_t{3} << 30;
     progress.bytesDone = std::uint64_t{3} << 29;
@@ -57,7 +57,7 @@ TEST(ProgressWindow, AppearsForSlowWorkAndCancels) {
 }
 
 TEST(ProgressWindow, StaysAwayForQuickWork) {
-    QtUserInterface ui("");
+    QtUserInterface ui;
     TransferProgress progress;
     bool seen = false;
     QTimer watcher;

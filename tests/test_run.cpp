@@ -13,6 +13,7 @@
 #include "run/Container.h"
 #include "run/Module1.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/SharedCases.h"
 #include "support/TempFolder.h"
 
 namespace nachtwache {
@@ -28,9 +29,12 @@ using test::WriteBytes;
 
 const QString OneFileOnlyText = QString::fromUtf8(
     "Bitte immer nur jeweils eine Datei bearbeiten lassen, nicht mehrere auf einmal.");
-const QString IncompatibleText = QString::fromUtf8(
-    "Die ausgewählte Datei wurde nicht mit Nachtwache2.1 verschlüsselt oder\rist mit Ihrer "
-    "Programmversion nicht kompatibel.\r\rDas Programm wird daher beendet.");
+const QString IncompatibleText =
+    QString::fromUtf8(
+        "Die ausgewählte Datei wurde nicht mit Nachtwache%1 verschlüsselt oder\rist "
+        "mit Ihrer Programmversion nicht kompatibel.\r\rDas Programm wird daher "
+        "beendet.")
+        .arg(test::ShortVersion());
 
 ProgramState LoadedState(std::int16_t algorithmId) {
     ProgramState state;
@@ -41,10 +45,7 @@ ProgramState LoadedState(std::int16_t algorithmId) {
 
 class FileRunTest : public testing::Test {
 protected:
-    ExitStatus run(const std::string &commandLine) {
-        ui.commandLineText = commandLine;
-        return ProcessFile(state, ui);
-    }
+    ExitStatus run(const std::string &path) { return ProcessFile(state, ui, path); }
     ExitStatus runOn(const std::string &name) { return run(folder / name); }
 
     void expectOnlyMessage(const QString &text) {
@@ -59,39 +60,32 @@ protected:
     ProgramState state = LoadedState(AlgorithmSha1);
 };
 
-struct CompatCase {
-    const char *container;
-    std::int16_t algorithmId;
-};
-
-class CompatibleRunTest : public FileRunTest, public testing::WithParamInterface<CompatCase> {};
+class CompatibleRunTest : public FileRunTest,
+                          public testing::WithParamInterface<test::OriginalContainer> {};
 
 TEST_P(CompatibleRunTest, EncryptsToTheOriginalProgramsContainer) {
     state.CryptAlgId = GetParam().algorithmId;
     WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
     ui.passwords = {QStringLiteral("geheim")};
     EXPECT_EQ(runOn("Brief.txt"), ExitStatus::Done);
-    EXPECT_EQ(ui.passwordModes, std::vector<std::int32_t>{EncryptMode});
+    EXPECT_EQ(ui.passwordPurposes, std::vector{PasswordPurpose::NewContainer});
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(ReadBytes(folder / "Brief.txt.nachtwache"), TestData(GetParam().container));
+    EXPECT_EQ(ReadBytes(folder / "Brief.txt.nachtwache"), TestData(GetParam().file));
     EXPECT_EQ(ReadBytes(folder / "Brief.txt"), TestData("Brief.txt"));
 }
 
 TEST_P(CompatibleRunTest, DecryptsWithTheHeadersHashWhateverIsChosen) {
     state.CryptAlgId = GetParam().algorithmId == AlgorithmMd2 ? AlgorithmSha1 : AlgorithmMd2;
-    WriteBytes(folder / "Brief.txt.nachtwache", TestData(GetParam().container));
+    WriteBytes(folder / "Brief.txt.nachtwache", TestData(GetParam().file));
     ui.passwords = {QStringLiteral("geheim")};
     EXPECT_EQ(runOn("Brief.txt.nachtwache"), ExitStatus::Done);
-    EXPECT_EQ(ui.passwordModes, std::vector<std::int32_t>{DecryptMode});
+    EXPECT_EQ(ui.passwordPurposes, std::vector{PasswordPurpose::OpenContainer});
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ReadBytes(folder / "Brief.txt"), TestData("Brief.txt"));
-    EXPECT_EQ(ReadBytes(folder / "Brief.txt.nachtwache"), TestData(GetParam().container));
+    EXPECT_EQ(ReadBytes(folder / "Brief.txt.nachtwache"), TestData(GetParam().file));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, CompatibleRunTest,
-                         testing::Values(CompatCase{"Brief-md2.txt.nachtwache", 1},
-                                         CompatCase{"Brief-md5.txt.nachtwache", 2},
-                                         CompatCase{"Brief-sha1.txt.nachtwache", 3}));
+INSTANTIATE_TEST_SUITE_P(Windows, CompatibleRunTest, testing::ValuesIn(test::OriginalContainers));
 
 TEST_F(FileRunTest, TakenNamesAreNumbered) {
     WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
@@ -131,21 +125,28 @@ TEST_F(FileRunTest, RoundTripsBinaryEmptyAndOddPasswords) {
     }
 }
 
-TEST(PathFromCommandLine, TrimsBlanksThenDropsQuotes) {
-    EXPECT_EQ(PathFromCommandLine("\"/Daten/Brief.doc\""), "/Daten/Brief.doc");
-    EXPECT_EQ(PathFromCommandLine("  /Daten/Brief.doc  "), "/Daten/Brief.doc");
-    EXPECT_EQ(PathFromCommandLine("\"/a.doc\" \"/b.doc\""), "/a.doc /b.doc");
-    EXPECT_EQ(PathFromCommandLine("\" /mit Blank \""), " /mit Blank ");
-    EXPECT_EQ(PathFromCommandLine("   "), "");
-    EXPECT_EQ(PathFromCommandLine("\"\""), "");
-    EXPECT_EQ(PathFromCommandLine("\t/a"), "\t/a");
-}
-
-TEST_F(FileRunTest, QuotedPathWithBlanksIsProcessed) {
-    WriteBytes(folder / "Mein Brief.txt", TestData("Brief.txt"));
-    ui.passwords = {QStringLiteral("geheim")};
-    EXPECT_EQ(run("  \"" + (folder / "Mein Brief.txt") + "\" "), ExitStatus::Done);
-    EXPECT_TRUE(fs::exists(folder / "Mein Brief.txt.nachtwache"));
+// Every byte of a name is literal: a name that differs from an existing file by a blank,
+// a quote or one byte is another name, and the file beside it stays untouched.
+TEST_F(FileRunTest, ProcessesExactlyTheNamedFile) {
+    const std::string oddName = "Zitat\"1\".txt";
+    const std::string invalidUtf8 =
+        "Gr\xfc\xdf"
+        "e.txt";
+    for (const std::string &name : {oddName, invalidUtf8, std::string(" Brief.txt ")}) {
+        WriteBytes(folder / name, TestData("Brief.txt"));
+    }
+    WriteBytes(folder / "Brief.txt", BytesOf("Lockvogel"));
+    WriteBytes(folder / "Zitat1.txt", BytesOf("Lockvogel"));
+    for (const std::string &name : {oddName, invalidUtf8, std::string(" Brief.txt ")}) {
+        ui.passwords = {QString::fromLatin1(test::OriginalPassword)};
+        state.CryptAlgId = AlgorithmMd5;
+        EXPECT_EQ(runOn(name), ExitStatus::Done) << name;
+        EXPECT_EQ(ReadBytes(folder / (name + ".nachtwache")), TestData("Brief-md5.txt.nachtwache"))
+            << name;
+    }
+    EXPECT_FALSE(fs::exists(folder / "Brief.txt.nachtwache"));
+    EXPECT_FALSE(fs::exists(folder / "Zitat1.txt.nachtwache"));
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(FileRunTest, AnythingButOneRegularFileGetsTheOneFileMessage) {
@@ -153,22 +154,29 @@ TEST_F(FileRunTest, AnythingButOneRegularFileGetsTheOneFileMessage) {
     WriteBytes(folder / "b.txt", BytesOf("b"));
     fs::create_directory(folder / "Ordner.nachtwache");
     ::mkfifo((folder / "Rohr").c_str(), 0600);
-    const auto before = folder.snapshot();
-    const std::string commandLines[] = {
+    WriteBytes(folder / "Brief.txt", BytesOf("Brief"));
+    WriteBytes(folder / "Brief.txt.nachtwache", TestData("Brief-md2.txt.nachtwache"));
+    const std::string paths[] = {
+        "",
         "   ",
         "\"\"",
-        "\"" + (folder / "a.txt") + "\" \"" + (folder / "b.txt") + "\"",
+        "\"" + (folder / "a.txt") + "\"",
+        (folder / "a.txt") + " " + (folder / "b.txt"),
+        folder / " Brief.txt",
+        folder / "Brief.txt ",
+        folder / " Brief.txt.nachtwache",
         folder / "fehlt.txt",
         folder / "Ordner.nachtwache",
         folder / "Rohr",
         folder / "*.txt",
     };
-    for (const auto &commandLine : commandLines) {
+    const auto before = folder.snapshot();
+    for (const auto &path : paths) {
         ui.messages.clear();
-        EXPECT_EQ(run(commandLine), ExitStatus::Failed) << commandLine;
+        EXPECT_EQ(run(path), ExitStatus::Failed) << path;
         expectOnlyMessage(OneFileOnlyText);
     }
-    EXPECT_TRUE(ui.passwordModes.empty());
+    EXPECT_TRUE(ui.passwordPurposes.empty());
     EXPECT_EQ(folder.snapshot(), before);
 }
 
@@ -185,7 +193,7 @@ TEST_P(BadContainerTest, IsRefusedBeforeThePasswordAndLeavesNothing) {
     const auto before = folder.snapshot();
     EXPECT_EQ(runOn("Brief.txt.nachtwache"), ExitStatus::Failed);
     expectOnlyMessage(IncompatibleText);
-    EXPECT_TRUE(ui.passwordModes.empty());
+    EXPECT_TRUE(ui.passwordPurposes.empty());
     EXPECT_EQ(folder.snapshot(), before);
 }
 
@@ -227,7 +235,7 @@ TEST_F(FileRunTest, ContainerWithoutNameIsRefusedBeforeThePassword) {
     EXPECT_EQ(runOn(".nachtwache"), ExitStatus::Failed);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(ui.messages[0].text.contains(QString::fromStdString(folder / ".nachtwache")));
-    EXPECT_TRUE(ui.passwordModes.empty());
+    EXPECT_TRUE(ui.passwordPurposes.empty());
     EXPECT_EQ(folder.snapshot(), before);
 }
 
@@ -315,16 +323,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FaultCase> &info) { return info.param.name; });
 
 TEST(StoredAlgorithmChoice, AnythingButOneToThreeMeansMd2) {
-    const std::pair<std::optional<QString>, std::int16_t> rows[] = {
-        {std::nullopt, 1}, {"1", 1},  {"2", 2},   {"3", 3}, {"0", 1},
-        {"4", 1},          {"-1", 1}, {"abc", 1}, {"", 1},  {"70000", 1}};
-    for (const auto &[stored, expected] : rows) {
+    for (const auto &[stored, expected] : test::StoredChoices) {
         ScriptedUserInterface ui;
         if (stored) {
             ui.settings["6242-7724"] = *stored;
         }
         EXPECT_EQ(StoredAlgorithmChoice(ui), expected) << stored.value_or("(absent)").toStdString();
     }
+}
+
+TEST(RunFile, UsesTheStoredChoiceAndStoresNothing) {
+    TempFolder folder;
+    WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
+    ScriptedUserInterface ui;
+    ui.settings["6242-7724"] = "2";
+    ui.instanceRunning = true;
+    ui.passwords = {QString::fromLatin1(test::OriginalPassword)};
+    EXPECT_EQ(RunFile(ui, folder / "Brief.txt"), ExitStatus::Done);
+    EXPECT_EQ(ui.beeps, 0) << "file runs are never refused as a second instance";
+    EXPECT_EQ(ui.settingWrites, 0);
+    EXPECT_EQ(ReadBytes(folder / "Brief.txt.nachtwache"), TestData("Brief-md5.txt.nachtwache"));
 }
 
 TEST(SelectAlgorithm, StoresOnlyAfterTheLoad) {

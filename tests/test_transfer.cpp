@@ -70,7 +70,7 @@ private:
 };
 
 crypto::CipherKey Key() {
-    return *PrepareCipherKey(AlgorithmMd5, CipherAlgorithmRc4, u"pw");
+    return *PrepareCipherKey(AlgorithmMd5, crypto::CALG_RC4, u"pw");
 }
 
 class ChunkBoundaryTest : public testing::TestWithParam<std::size_t> {};
@@ -83,7 +83,7 @@ TEST_P(ChunkBoundaryTest, StreamGivesTheWholeTextResult) {
     auto key = Key();
     const TransferResult result = TransformStream(source, sink, key, progress);
     EXPECT_EQ(result.outcome, TransferOutcome::Completed);
-    EXPECT_EQ(sink.written, EncryptText(AlgorithmMd5, CipherAlgorithmRc4, plain, u"pw"));
+    EXPECT_EQ(sink.written, EncryptText(AlgorithmMd5, crypto::CALG_RC4, plain, u"pw"));
     EXPECT_EQ(progress.bytesDone.load(), plain.size());
 }
 
@@ -162,15 +162,13 @@ TEST_P(StreamedRunTest, ContainerHoldsTheWholeTextCipherAndDecryptsBack) {
     const Bytes plain = Pattern(GetParam());
     WriteBytes(folder / "daten.bin", plain);
     ui.passwords = {QStringLiteral("Kennwort"), QStringLiteral("Kennwort")};
-    ui.commandLineText = folder / "daten.bin";
-    ASSERT_EQ(ProcessFile(state, ui), ExitStatus::Done);
+    ASSERT_EQ(ProcessFile(state, ui, folder / "daten.bin"), ExitStatus::Done);
     const Bytes container = ReadBytes(folder / "daten.bin.nachtwache");
     ASSERT_EQ(container.size(), plain.size() + 24);
     EXPECT_EQ(Bytes(container.begin() + 24, container.end()),
-              EncryptText(AlgorithmSha1, CipherAlgorithmRc4, plain, u"Kennwort"));
+              EncryptText(AlgorithmSha1, crypto::CALG_RC4, plain, u"Kennwort"));
 
-    ui.commandLineText = folder / "daten.bin.nachtwache";
-    ASSERT_EQ(ProcessFile(state, ui), ExitStatus::Done);
+    ASSERT_EQ(ProcessFile(state, ui, folder / "daten.bin.nachtwache"), ExitStatus::Done);
     EXPECT_EQ(ReadBytes(folder / "daten(1).bin"), plain);
     EXPECT_EQ(ui.progressCaptions,
               (std::vector<QString>{
@@ -188,10 +186,9 @@ TEST(StreamedRun, CancelMidwayLeavesNothingAndEndsWithStatus2) {
     ScriptedUserInterface ui;
     ui.passwords = {QStringLiteral("pw")};
     ui.cancelAtBytes = 2 * Chunk;
-    ui.commandLineText = folder / "gross.bin";
     ProgramState state;
     state.CryptAlgId = AlgorithmMd2;
-    EXPECT_EQ(ProcessFile(state, ui), ExitStatus::Cancelled);
+    EXPECT_EQ(ProcessFile(state, ui, folder / "gross.bin"), ExitStatus::Cancelled);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(folder.snapshot(), before);
 }

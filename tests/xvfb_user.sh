@@ -38,12 +38,22 @@ export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/files"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# -noreset: without it the server resets when its last client leaves, and the next
+# program's connection fails now and then.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
+# A German keyboard, as our users have: xdotool types "Ä" as "ä" on a layout without it.
+setxkbmap -display "$DISPLAY" de
+
+# Polls until the command succeeds, for at most ten seconds.
+wait_until() {
+    for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
+    return 1
+}
 
 # The visible window of the process whose title is exactly the given one; waits up to
 # twenty seconds for it.
@@ -61,10 +71,14 @@ find_window() {  # pid, title
     return 1
 }
 
-# Gives the window the keyboard, and the toolkit a moment to notice.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# Gives the window the keyboard and waits until it has it; the toolkit sees the focus a
+# moment after the server reports it.
 focus() {
     xdotool windowfocus --sync "$1"
-    sleep 0.5
+    wait_until has_focus "$1"
+    sleep 0.3
 }
 
 # Starts the program on a file, then plays the steps into its first window:
@@ -72,7 +86,15 @@ focus() {
 run_as_user() {
     local file=$1
     shift
-    (cd "$work/files" && exec "$program" "$file") >"$work/stdout" 2>"$work/stderr" &
+    run_with_arguments "$file" -- "$@"
+}
+
+# The same with any arguments, ended by "--".
+run_with_arguments() {
+    local arguments=()
+    while [ "$1" != -- ]; do arguments+=("$1"); shift; done
+    shift
+    (cd "$work/files" && exec "$program" "${arguments[@]}") >"$work/stdout" 2>"$work/stderr" &
     local pid=$!
     local window
     window=$(find_window "$pid" Nachtwache)

@@ -1,6 +1,5 @@
+// CryptMod: the cipher engine, RC4 keyed from a hash of the password.
 #include "crypt/CryptMod.h"
-
-#include <string.h>
 
 #include "crypt/Windows1252.h"
 
@@ -8,12 +7,9 @@ namespace nachtwache {
 
 namespace {
 
-void HashPassword(crypto::HashObject &hash, std::u16string_view password) {
-    Bytes passwordBytes = EncodeWindows1252(password);
+// The password's Windows-1252 bytes are all the key depends on, besides the hash.
+void HashPassword(crypto::HashObject &hash, std::span<const std::uint8_t> passwordBytes) {
     hash.update(passwordBytes);
-    if (!passwordBytes.empty()) {
-        explicit_bzero(passwordBytes.data(), passwordBytes.size());
-    }
 }
 
 Bytes TransformText(std::int16_t algorithmId, std::int32_t cipherAlgorithm, Bytes data,
@@ -44,7 +40,7 @@ std::uint32_t HashServiceId(std::int16_t algorithmId) {
 // Acquire, hash, derive; every handle is released when it leaves this scope.
 std::optional<crypto::CipherKey> PrepareCipherKey(std::int16_t algorithmId,
                                                   std::int32_t cipherAlgorithm,
-                                                  std::u16string_view password) {
+                                                  std::span<const std::uint8_t> passwordBytes) {
     const auto provider = crypto::AcquireProvider();
     if (!provider) {
         return std::nullopt;
@@ -53,8 +49,15 @@ std::optional<crypto::CipherKey> PrepareCipherKey(std::int16_t algorithmId,
     if (!hash) {
         return std::nullopt;
     }
-    HashPassword(*hash, password);
+    HashPassword(*hash, passwordBytes);
     return crypto::DeriveCipherKey(*provider, *hash, cipherAlgorithm);
+}
+
+std::optional<crypto::CipherKey> PrepareCipherKey(std::int16_t algorithmId,
+                                                  std::int32_t cipherAlgorithm,
+                                                  std::u16string_view password) {
+    const SecretBytes passwordBytes = EncodeWindows1252Secret(password);
+    return PrepareCipherKey(algorithmId, cipherAlgorithm, passwordBytes.bytes());
 }
 
 Bytes EncryptText(std::int16_t algorithmId, std::int32_t cipherAlgorithm, Bytes data,

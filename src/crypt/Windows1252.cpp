@@ -1,74 +1,85 @@
 #include "crypt/Windows1252.h"
 
-#include <iconv.h>
-
+#include <algorithm>
 #include <array>
-#include <span>
 
 namespace nachtwache {
 
 namespace {
 
 constexpr std::uint8_t Unmappable = '?';
+constexpr std::uint8_t FirstSpecialByte = 0x80;
+constexpr std::uint8_t LastSpecialByte = 0x9F;
 
-class Converter {
-public:
-    Converter(const char *to, const char *from) : handle_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (usable()) {
-            iconv_close(handle_);
-        }
-    }
-    Converter(const Converter &) = delete;
-    Converter &operator=(const Converter &) = delete;
+// 0x80 to 0x9F; zero marks the bytes the code page leaves open.
+constexpr std::array<char16_t, 32> SpecialCharacters = {
+    u'\u20AC', 0,         u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0,         u'\u017D', 0,
+    0,         u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', 0,         u'\u017E', u'\u0178'};
 
-    bool usable() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+bool IsSpecialByte(std::uint32_t value) {
+    return value >= FirstSpecialByte && value <= LastSpecialByte;
+}
 
-    // Converts one unit; false when the target code page has no character for it.
-    bool convert(std::span<const char> in, std::span<char> out, std::size_t &written) {
-        auto *inPointer = const_cast<char *>(in.data());
-        std::size_t inLeft = in.size();
-        char *outPointer = out.data();
-        std::size_t outLeft = out.size();
-        const bool converted = iconv(handle_, &inPointer, &inLeft, &outPointer, &outLeft) !=
-                                   static_cast<std::size_t>(-1) &&
-                               inLeft == 0;
-        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-        written = out.size() - outLeft;
-        return converted;
-    }
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
 
-private:
-    iconv_t handle_;
-};
+bool IsLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 }  // namespace
 
+std::optional<std::uint8_t> Windows1252Byte(char16_t unit) {
+    if (unit <= 0xFF && (!IsSpecialByte(unit) || SpecialCharacters[unit - FirstSpecialByte] == 0)) {
+        return static_cast<std::uint8_t>(unit);
+    }
+    const auto found = std::find(SpecialCharacters.begin(), SpecialCharacters.end(), unit);
+    if (found == SpecialCharacters.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(FirstSpecialByte + (found - SpecialCharacters.begin()));
+}
+
+char16_t DecodeWindows1252(std::uint8_t byte) {
+    if (IsSpecialByte(byte) && SpecialCharacters[byte - FirstSpecialByte] != 0) {
+        return SpecialCharacters[byte - FirstSpecialByte];
+    }
+    return byte;
+}
+
 Bytes EncodeWindows1252(std::u16string_view text) {
-    Converter converter("WINDOWS-1252", "UTF-16LE");
     Bytes bytes;
     bytes.reserve(text.size());
     for (const char16_t unit : text) {
-        const std::array<char, 2> in{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-        std::array<char, 4> out{};
-        std::size_t written = 0;
-        const bool single =
-            converter.usable() && converter.convert(in, out, written) && written == 1;
-        bytes.push_back(single ? static_cast<std::uint8_t>(out[0]) : Unmappable);
+        bytes.push_back(Windows1252Byte(unit).value_or(Unmappable));
     }
     return bytes;
 }
 
-char16_t DecodeWindows1252(std::uint8_t byte) {
-    Converter converter("UTF-16LE", "WINDOWS-1252");
-    const std::array<char, 1> in{static_cast<char>(byte)};
-    std::array<char, 4> out{};
-    std::size_t written = 0;
-    if (!converter.usable() || !converter.convert(in, out, written) || written != 2) {
-        return u'\uFFFD';
+SecretBytes EncodeWindows1252Secret(std::u16string_view text) {
+    SecretBytes secret(text.size());
+    std::transform(text.begin(), text.end(), secret.bytes().begin(),
+                   [](char16_t unit) { return Windows1252Byte(unit).value_or(Unmappable); });
+    return secret;
+}
+
+std::u16string UnmappableWindows1252(std::u16string_view text) {
+    std::u16string unmappable;
+    for (std::size_t index = 0; index < text.size();) {
+        // A character beyond the 16-bit plane is two units; name it whole.
+        const bool pair = index + 1 < text.size() && IsHighSurrogate(text[index]) &&
+                          IsLowSurrogate(text[index + 1]);
+        const std::u16string_view character = text.substr(index, pair ? 2 : 1);
+        index += character.size();
+        if ((pair || !Windows1252Byte(character[0])) &&
+            std::u16string_view(unmappable).find(character) == std::u16string_view::npos) {
+            unmappable += character;
+        }
     }
-    return static_cast<char16_t>(static_cast<std::uint8_t>(out[0]) |
-                                 static_cast<std::uint8_t>(out[1]) << 8);
+    return unmappable;
 }
 
 }  // namespace nachtwache

@@ -169,17 +169,6 @@ QPixmap MakerBannerVertical() {
     return MakerBanner(QTransform().translate(0, 1020).rotate(-90));
 }
 
-QPixmap MagazineBanner() {
-    QPixmap picture(1170, 268);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(picture.rect(), QColor(0xE8, 0x6A, 0x17));
-    painter.setPen(Qt::white);
-    painter.setFont(SizedFont("DejaVu Sans", 150, QFont::Black));
-    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Netzschau"));
-    return picture;
-}
-
 QCursor MousePointerCursor() {
     constexpr int Size = 32;
     QBitmap shape(Size, Size);

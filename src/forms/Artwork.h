@@ -22,8 +22,6 @@ QPixmap BinaryDigitsPicture();
 // The maker's banner with name and slogan: 1020 x 224, and 224 x 1020 reading bottom to top.
 QPixmap MakerBannerHorizontal();
 QPixmap MakerBannerVertical();
-// A web magazine's logo banner, 1170 x 268.
-QPixmap MagazineBanner();
 // A two-colour computer mouse, 32 x 32, pointing with its cable.
 QCursor MousePointerCursor();
 // A speech bubble with the letter i, at 16 and 32 px.

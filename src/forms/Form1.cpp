@@ -1,3 +1,4 @@
+// Form1: the main window, where the hash for future encryptions is chosen.
 #include "forms/Form1.h"
 
 #include <QGroupBox>
@@ -54,7 +55,6 @@ Form1::Form1(ProgramState &state, UserInterface &ui)
 
 void Form1::buildPictures() {
     ScaledPicture(BinaryDigitsPicture(), "Picture1", FromTwips(60, 150, 1575, 1785), this);
-    ScaledPicture(MagazineBanner(), "Image2", FromTwips(0, 0, 780, 255), this);
     auto *banner = new ClickablePicture(MakerBannerHorizontal(), this);
     banner->setObjectName(QStringLiteral("Image1"));
     banner->setGeometry(FromTwips(60, 2040, 1575, 435));
@@ -110,12 +110,8 @@ void Form1::buildButtons() {
 
 std::optional<ExitStatus> Form1::load() {
     setWindowTitle(QStringLiteral("Nachtwache"));
-    HideImage2(*this);
     CryptAlgOPT(StoredAlgorithmChoice(ui_))->setChecked(true);
     state_.LoadFinished = true;
-    if (!ui_.commandLine().empty()) {
-        return ProcessFile(state_, ui_);
-    }
     if (ui_.anotherInstanceRunning()) {
         ui_.beep();
         return ExitStatus::Done;

@@ -1,3 +1,4 @@
+// Form1: the main window, where the hash for future encryptions is chosen.
 #pragma once
 
 #include <array>
@@ -8,16 +9,14 @@
 
 #include "run/ExitStatus.h"
 #include "run/ProgramState.h"
-#include "ui/UserInterface.h"
+#include "run/UserInterface.h"
 
 class QRadioButton;
 
 namespace nachtwache {
 
-// The main window. It is created at every start: its load restores the algorithm choice
-// and, when the program was started with a file, runs the whole file run before the
-// window could ever be shown. Shown, it offers the hash for future encryptions, the
-// help, the info window and the maker's site.
+// Shown at a start without a file: the hash for future encryptions, the help, the info
+// window and the maker's site.
 class Form1 : public QWidget {
     Q_OBJECT
 
@@ -28,8 +27,8 @@ public:
 
     Form1(ProgramState &state, UserInterface &ui);
 
-    // The exit status when the program ends inside the load; empty when the window is
-    // to be shown.
+    // Restores the stored choice. The exit status when the program ends inside the load
+    // (a second instance); empty when the window is to be shown.
     std::optional<ExitStatus> load();
 
     QRadioButton *CryptAlgOPT(std::int16_t index) const;

@@ -1,3 +1,4 @@
+// InfoFormFreeware: the info dialog with the maker's links.
 #include "forms/InfoFormFreeware.h"
 
 #include <QDate>
@@ -11,9 +12,9 @@
 #include "forms/Artwork.h"
 #include "forms/ClickablePicture.h"
 #include "forms/FormMetrics.h"
+#include "forms/InfoTexts.h"
 #include "forms/Placement.h"
 #include "routines/HelpAndLinks.h"
-#include "routines/InfoTexts.h"
 #include "routines/TextRoutines.h"
 
 namespace nachtwache {
@@ -50,7 +51,7 @@ QFont TextBlockFont(QFont font) {
 
 }  // namespace
 
-InfoFormFreeware::InfoFormFreeware(UserInterface &ui)
+InfoFormFreeware::InfoFormFreeware(Desktop &ui)
     : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       ui_(ui) {
@@ -128,10 +129,10 @@ void InfoFormFreeware::load() {
 void InfoFormFreeware::Btn_Click(std::int16_t index) {
     switch (index) {
         case MailButton:
-            OpenWithShell(ui_, SupportMailTarget(), 0);
+            OpenWithShell(ui_, SupportMailTarget());
             break;
         case UpdateButton:
-            OpenWithShell(ui_, UpdateTarget(), 0);
+            OpenWithShell(ui_, UpdateTarget());
             break;
         case CloseButton:
             close();
@@ -141,7 +142,7 @@ void InfoFormFreeware::Btn_Click(std::int16_t index) {
     }
 }
 
-void ShowInfo(UserInterface &ui) {
+void ShowInfo(Desktop &ui) {
     if (TheInfoForm == nullptr) {
         TheInfoForm = new InfoFormFreeware(ui);
     }

@@ -1,10 +1,11 @@
+// InfoFormFreeware: the info dialog with the maker's links.
 #pragma once
 
 #include <cstdint>
 
 #include <QWidget>
 
-#include "ui/UserInterface.h"
+#include "routines/Desktop.h"
 
 namespace nachtwache {
 
@@ -14,7 +15,7 @@ class InfoFormFreeware : public QWidget {
     Q_OBJECT
 
 public:
-    explicit InfoFormFreeware(UserInterface &ui);
+    explicit InfoFormFreeware(Desktop &ui);
 
     void Btn_Click(std::int16_t index);
 
@@ -22,11 +23,11 @@ private:
     void buildControls();
     void load();
 
-    UserInterface &ui_;
+    Desktop &ui_;
 };
 
 // Shows the one info window, loading it first when it is not open.
-void ShowInfo(UserInterface &ui);
+void ShowInfo(Desktop &ui);
 // The info window while it is open, else null.
 InfoFormFreeware *OpenInfoForm();
 

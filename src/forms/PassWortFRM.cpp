@@ -1,12 +1,15 @@
+// PassWortFRM: the password dialog of a file run.
 #include "forms/PassWortFRM.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "crypt/Windows1252.h"
 #include "forms/Artwork.h"
 #include "forms/FormMetrics.h"
 #include "routines/TextRoutines.h"
@@ -23,6 +26,26 @@ const QString EmptyPasswordQuestion = QStringLiteral(
     "verschlüsselt werden.\\n\\nBitte beachten Sie, dass in diesem Fall JEDER die verschlüsselten "
     "Daten lesbar machen kann, der ebenfalls KEIN Passwort eingibt.\\n\\nSind Sie sicher, dass Sie "
     "fortfahren wollen?");
+const QString UnmappableWarning = QStringLiteral(
+    "WARNUNG:\\n\\nDas Passwort enthält Zeichen, die Nachtwache nicht voneinander "
+    "unterscheiden kann:\\n\\n%1\\n\\nBitte verwenden Sie nur Buchstaben, Ziffern und "
+    "Zeichen westeuropäischer Tastaturen.");
+
+std::u16string_view UnitsOf(const QString &text) {
+    return {reinterpret_cast<const char16_t *>(text.utf16()),
+            static_cast<std::size_t>(text.size())};
+}
+
+// Each character between blanks, so that accents and marks stand on their own.
+QString Spaced(const std::u16string &characters) {
+    QStringList listed;
+    for (std::size_t index = 0; index < characters.size(); ++index) {
+        const bool pair = QChar::isHighSurrogate(characters[index]);
+        listed << QString::fromStdU16String(characters.substr(index, pair ? 2 : 1));
+        index += pair ? 1 : 0;
+    }
+    return listed.join(u' ');
+}
 
 // Labels end just left of the entry boxes, whatever width the font gives their text.
 void PlaceBeforeEntryBox(QLabel *label, const QLineEdit *box) {
@@ -36,11 +59,11 @@ void PlaceBeforeEntryBox(QLabel *label, const QLineEdit *box) {
 
 }  // namespace
 
-PassWortFRM::PassWortFRM(ProgramState &state, UserInterface &ui, QWidget *owner)
+PassWortFRM::PassWortFRM(PasswordPurpose purpose, Desktop &desktop, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      state_(state),
-      ui_(ui) {
+      purpose_(purpose),
+      desktop_(desktop) {
     setObjectName(QStringLiteral("PassWortFRM"));
     buildControls();
     load();
@@ -109,40 +132,66 @@ void PassWortFRM::buildControls() {
     setTabOrder(cmdOK, cmdCancel);
 }
 
+// In the original, the password and the cancel marker (a single NUL) travelled through
+// the globals CurrentPassword and PasswordMode; here the outcome stays with the dialog.
 void PassWortFRM::load() {
     setWindowTitle(QStringLiteral("Nachtwache"));
-    state_.CurrentPassword = CancelMarker;
-    const auto encrypting = static_cast<std::int16_t>(state_.PasswordMode == EncryptMode);
-    const QString piece =
-        ChooseByFlag<QString>(QStringLiteral("Ver"), encrypting, QStringLiteral("Ent"));
+    const QString piece = encrypting() ? QStringLiteral("Ver") : QStringLiteral("Ent");
     Label1->setText(QStringLiteral("Bitte geben Sie das Passwort zum ") + piece +
                     QStringLiteral("schlüsseln der Datei ein:"));
     Frame1->setTitle(piece + QStringLiteral("schlüsselung"));
-    lblRepeat->setVisible(encrypting);
-    txtPasswordWdh->setVisible(encrypting);
+    lblRepeat->setVisible(encrypting());
+    txtPasswordWdh->setVisible(encrypting());
     txtPassword->setFocus();
 }
 
+std::optional<SecretBytes> PassWortFRM::takePassword() {
+    return std::exchange(password_, std::nullopt);
+}
+
+void PassWortFRM::done(int result) {
+    txtPassword->clear();
+    txtPasswordWdh->clear();
+    QDialog::done(result);
+}
+
 void PassWortFRM::cmdOK_Click() {
-    if (state_.PasswordMode == EncryptMode && !confirmedBeforeAccepting()) {
+    if (encrypting() && !confirmedBeforeAccepting()) {
         refocusPassword();
         return;
     }
-    state_.CurrentPassword = txtPassword->text();
+    password_ = EncodeWindows1252Secret(UnitsOf(txtPassword->text()));
     accept();
 }
 
-// A new password must be typed the same twice, and an empty one must be meant.
+// A new password must be typed the same twice, must be one whose every character keeps
+// its own byte, and an empty one must be meant.
 bool PassWortFRM::confirmedBeforeAccepting() {
     if (txtPassword->text() != txtPasswordWdh->text()) {
-        ui_.showMessage(ExpandMessage(MismatchWarning), MessageIcon::Error, MessageButtons::Ok);
+        desktop_.showMessage(ExpandMessage(MismatchWarning), MessageIcon::Error,
+                             MessageButtons::Ok);
+        return false;
+    }
+    if (!holdsOnlyWindows1252()) {
         return false;
     }
     if (txtPassword->text().isEmpty()) {
-        return ui_.showMessage(ExpandMessage(EmptyPasswordQuestion), MessageIcon::Information,
-                               MessageButtons::YesNoDefaultNo) == MessageAnswer::Yes;
+        return desktop_.showMessage(ExpandMessage(EmptyPasswordQuestion), MessageIcon::Information,
+                                    MessageButtons::YesNoDefaultNo) == MessageAnswer::Yes;
     }
     return true;
+}
+
+// Characters outside Windows-1252 all become "?" in the key: "пароль" would give the same
+// container as "??????" or "αβγδεζ".
+bool PassWortFRM::holdsOnlyWindows1252() {
+    const std::u16string unmappable = UnmappableWindows1252(UnitsOf(txtPassword->text()));
+    if (unmappable.empty()) {
+        return true;
+    }
+    desktop_.showMessage(ExpandMessage(UnmappableWarning, {Spaced(unmappable)}), MessageIcon::Error,
+                         MessageButtons::Ok);
+    return false;
 }
 
 void PassWortFRM::refocusPassword() {

@@ -1,9 +1,16 @@
+// PassWortFRM: the password dialog of a file run.
 #pragma once
+
+// A new password is typed twice, the password of an existing container once. What was typed leaves
+// the dialog only as Windows-1252 bytes in a buffer that wipes itself; both boxes are emptied when
+// it closes.
+
+#include <optional>
 
 #include <QDialog>
 
-#include "run/ProgramState.h"
-#include "ui/UserInterface.h"
+#include "crypt/SecretBytes.h"
+#include "run/UserInterface.h"
 
 class QGroupBox;
 class QLabel;
@@ -12,24 +19,29 @@ class QPushButton;
 
 namespace nachtwache {
 
-// Asks for the password of the one file being processed: twice for a new password
-// (state.PasswordMode == EncryptMode), once for an existing one. Leaves the password, or
-// CancelMarker when the dialog is closed without OK, in state.CurrentPassword.
 class PassWortFRM : public QDialog {
     Q_OBJECT
 
 public:
-    PassWortFRM(ProgramState &state, UserInterface &ui, QWidget *owner = nullptr);
+    PassWortFRM(PasswordPurpose purpose, Desktop &desktop, QWidget *owner = nullptr);
+
+    // The accepted password; empty when the dialog was cancelled or closed without OK.
+    [[nodiscard]] std::optional<SecretBytes> takePassword();
+
+    void done(int result) override;
 
 private:
     void buildControls();
     void load();
     void cmdOK_Click();
-    bool confirmedBeforeAccepting();
+    [[nodiscard]] bool confirmedBeforeAccepting();
+    [[nodiscard]] bool holdsOnlyWindows1252();
     void refocusPassword();
+    bool encrypting() const { return purpose_ == PasswordPurpose::NewContainer; }
 
-    ProgramState &state_;
-    UserInterface &ui_;
+    PasswordPurpose purpose_;
+    Desktop &desktop_;
+    std::optional<SecretBytes> password_;
     QGroupBox *Frame1 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Image1 = nullptr;

@@ -2,7 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "routines/InputFile.h"
+#include "io/InputFile.h"
+#include "routines/NumberRoutines.h"
 
 namespace nachtwache {
 
@@ -43,7 +44,7 @@ Bytes ReadWholeFile(const std::string &path, int &errorNumber) {
 }
 
 WriteOutcome WriteFileNumbered(const std::string &name, std::span<const std::uint8_t> content,
-                               std::int32_t numbering) {
+                               Numbering numbering) {
     int errorNumber = 0;
     OutputFile output = OutputFile::CreateFor(name, errorNumber);
     if (!output.isOpen()) {
@@ -53,7 +54,20 @@ WriteOutcome WriteFileNumbered(const std::string &name, std::span<const std::uin
     if (errorNumber != 0) {
         return {name, errorNumber};
     }
-    return output.publish(numbering);
+    return PublishNumbered(output, name, numbering);
+}
+
+WriteOutcome PublishNumbered(OutputFile &output, const std::string &name, Numbering numbering) {
+    if (numbering != Numbering::NeverOverwrite) {
+        return output.publishReplacing();
+    }
+    return output.publish([&name](std::int32_t taken) -> std::optional<std::string> {
+        std::int32_t counter = taken - 1;
+        if (!Increment(counter)) {
+            return std::nullopt;
+        }
+        return NumberedName(name, counter);
+    });
 }
 
 std::string NumberedName(const std::string &name, std::int32_t counter) {

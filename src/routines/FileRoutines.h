@@ -8,7 +8,7 @@
 #include <string>
 
 #include "crypt/Bytes.h"
-#include "routines/OutputFile.h"
+#include "io/OutputFile.h"
 
 namespace nachtwache {
 
@@ -20,13 +20,22 @@ bool FileExists(const std::string &path);
 // result holds what was read before it; errorNumber is left alone on success.
 Bytes ReadWholeFile(const std::string &path, int &errorNumber);
 
+enum class Numbering : std::int32_t {
+    ReplaceExisting = 0,
+    NeverOverwrite = 1,
+};
+
 // Writes content to a new file (see OutputFile). With NeverOverwrite no existing entry of
 // any kind is touched: a taken name is numbered before its last extension, Brief(1).doc,
 // Brief(2).doc and so on, also when it is taken only while the file is being written.
-// Any other numbering replaces an existing regular file under name. On failure nothing
-// is left behind.
-WriteOutcome WriteFileNumbered(const std::string &name, std::span<const std::uint8_t> content,
-                               std::int32_t numbering);
+// ReplaceExisting replaces a regular file under name. On failure nothing is left behind.
+[[nodiscard]] WriteOutcome WriteFileNumbered(const std::string &name,
+                                             std::span<const std::uint8_t> content,
+                                             Numbering numbering);
+
+// Names a finished output file the way WriteFileNumbered names its files.
+[[nodiscard]] WriteOutcome PublishNumbered(OutputFile &output, const std::string &name,
+                                           Numbering numbering);
 
 // The name that the counter gives: base + "(counter)" + last extension of the last
 // component ("Brief.doc" -> "Brief(1).doc", "README" -> "README(1)", ".profil" ->
@@ -37,6 +46,7 @@ std::string NumberedName(const std::string &name, std::int32_t counter);
 // that names none loses its last component.
 std::string LongFileName(const std::string &path);
 
+// Always false: there is no Windows 95 family here.
 bool IsWin95Family();
 
 // opener + text + the closer that matches "(", "[", "{" or "<"; any other opener closes

@@ -4,7 +4,6 @@
 
 #include "routines/FileRoutines.h"
 #include "routines/ProductInfo.h"
-#include "routines/TextRoutines.h"
 #include "routines/VersionRoutines.h"
 
 namespace nachtwache {
@@ -16,27 +15,24 @@ const QString NoHelpMessage =
 
 }  // namespace
 
-void ShowHelp(UserInterface &ui) {
-    ShowHelp(ui, AppFolder());
+void ShowHelp(Desktop &desktop) {
+    ShowHelp(desktop, AppFolder());
 }
 
-void ShowHelp(UserInterface &ui, const std::string &programFolder) {
+void ShowHelp(Desktop &desktop, const std::string &programFolder) {
     const std::string path = FindHelpFile(programFolder);
     if (path.empty()) {
-        ui.showMessage(NoHelpMessage, MessageIcon::Information, MessageButtons::Ok);
+        desktop.showMessage(NoHelpMessage, MessageIcon::Information, MessageButtons::Ok);
         return;
     }
-    OpenWithShell(ui, QFile::decodeName(QByteArray::fromStdString(path)), 0);
+    OpenWithShell(desktop, QFile::decodeName(QByteArray::fromStdString(path)));
 }
 
 std::string FindHelpFile(const std::string &programFolder) {
-    for (const std::int16_t inSubfolder : {0, 1}) {
-        for (const std::int16_t namedHilfe : {0, 1}) {
-            for (const std::int16_t withL : {0, 1}) {
-                const std::string candidate =
-                    programFolder + ChooseByFlag<std::string>("hilfe/", inSubfolder, "") +
-                    ChooseByFlag<std::string>("hilfe", namedHilfe, "index") + ".htm" +
-                    ChooseByFlag<std::string>("l", withL, "");
+    for (const char *subfolder : {"", "hilfe/"}) {
+        for (const char *stem : {"index", "hilfe"}) {
+            for (const char *extension : {".htm", ".html"}) {
+                const std::string candidate = programFolder + subfolder + stem + extension;
                 if (FileExists(candidate)) {
                     return candidate;
                 }
@@ -50,12 +46,12 @@ std::string FindHelpFile() {
     return FindHelpFile(AppFolder());
 }
 
-void OpenWithShell(UserInterface &ui, const QString &target, std::int16_t show) {
-    ui.openWithShell(target, show == 0 ? ShowNormal : show);
+void OpenWithShell(Desktop &desktop, const QString &target, ShowWish show) {
+    desktop.openWithShell(target, show);
 }
 
-void OpenMakerSite(UserInterface &ui) {
-    OpenWithShell(ui, QString::fromLatin1(MakerWebHost), ShowMaximized);
+void OpenMakerSite(Desktop &desktop) {
+    OpenWithShell(desktop, QString::fromLatin1(MakerWebHost), ShowWish::Maximized);
 }
 
 }  // namespace nachtwache

@@ -1,3 +1,4 @@
+// Module1: the file run, which encrypts one file or decrypts one container.
 #include "run/Module1.h"
 
 #include <cstring>
@@ -7,9 +8,9 @@
 #include <QFile>
 
 #include "crypt/CryptMod.h"
+#include "io/InputFile.h"
 #include "routines/AppSettings.h"
 #include "routines/FileRoutines.h"
-#include "routines/InputFile.h"
 #include "routines/NumberRoutines.h"
 #include "routines/ProductInfo.h"
 #include "routines/TextRoutines.h"
@@ -83,11 +84,6 @@ ExitStatus FatalNoPlainName(UserInterface &ui, const std::string &path) {
                 DisplayName(path));
 }
 
-std::u16string_view PasswordUnits(const QString &password) {
-    return {reinterpret_cast<const char16_t *>(password.utf16()),
-            static_cast<std::size_t>(password.size())};
-}
-
 bool HasFileName(const std::string &path) {
     return !path.empty() && path.back() != '/';
 }
@@ -117,9 +113,9 @@ TransferResult TransferWithProgress(UserInterface &ui, const QString &caption, I
 }
 
 // Everything after the password: key, unnamed output, stream, and the final name.
-ExitStatus Transform(UserInterface &ui, const QString &password, InputFile &input,
+ExitStatus Transform(UserInterface &ui, const SecretBytes &password, InputFile &input,
                      const Direction &direction) {
-    auto key = PrepareCipherKey(direction.algorithmId, CipherAlgorithmRc4, PasswordUnits(password));
+    auto key = PrepareCipherKey(direction.algorithmId, crypto::CALG_RC4, password.bytes());
     if (!key) {
         return FatalCipherUnavailable(ui, direction.source);
     }
@@ -154,12 +150,13 @@ ExitStatus Transform(UserInterface &ui, const QString &password, InputFile &inpu
     if (input.position() != input.size()) {
         return FatalSourceChanged(ui, direction.source);
     }
-    const WriteOutcome published = output.publish(NeverOverwrite);
+    const WriteOutcome published =
+        PublishNumbered(output, direction.output, Numbering::NeverOverwrite);
     return published.succeeded() ? ExitStatus::Done
                                  : FatalCannotWrite(ui, published.name, published.errorNumber);
 }
 
-ExitStatus DecryptFile(ProgramState &state, UserInterface &ui, const std::string &path) {
+ExitStatus DecryptFile(UserInterface &ui, const std::string &path) {
     int errorNumber = 0;
     InputFile input = InputFile::Open(path, errorNumber);
     if (!input.isOpen()) {
@@ -179,10 +176,11 @@ ExitStatus DecryptFile(ProgramState &state, UserInterface &ui, const std::string
     if (!HasFileName(plainName)) {
         return FatalNoPlainName(ui, path);
     }
-    if (!RequestPassword(state, ui, DecryptMode)) {
+    const std::optional<SecretBytes> password = RequestPassword(ui, PasswordPurpose::OpenContainer);
+    if (!password) {
         return ExitStatus::Cancelled;
     }
-    return Transform(ui, state.CurrentPassword, input,
+    return Transform(ui, *password, input,
                      {path,
                       plainName,
                       reading.algorithmId,
@@ -190,40 +188,35 @@ ExitStatus DecryptFile(ProgramState &state, UserInterface &ui, const std::string
                       QStringLiteral("Nachtwache entschlüsselt %1 …").arg(ShortName(path))});
 }
 
-ExitStatus EncryptFile(ProgramState &state, UserInterface &ui, const std::string &path) {
+ExitStatus EncryptFile(const ProgramState &state, UserInterface &ui, const std::string &path) {
     int errorNumber = 0;
     InputFile input = InputFile::Open(path, errorNumber);
     if (!input.isOpen()) {
         return FatalCannotRead(ui, path, errorNumber);
     }
-    if (!RequestPassword(state, ui, EncryptMode)) {
+    const std::optional<SecretBytes> password = RequestPassword(ui, PasswordPurpose::NewContainer);
+    if (!password) {
         return ExitStatus::Cancelled;
     }
     return Transform(
-        ui, state.CurrentPassword, input,
+        ui, *password, input,
         {path, ContainerNameOf(path), state.CryptAlgId, ContainerHeader(state.CryptAlgId),
          QStringLiteral("Nachtwache verschlüsselt %1 …").arg(ShortName(path))});
 }
 
 }  // namespace
 
-ExitStatus ProcessFile(ProgramState &state, UserInterface &ui) {
-    const std::string path = PathFromCommandLine(ui.commandLine());
+ExitStatus ProcessFile(const ProgramState &state, UserInterface &ui, const std::string &path) {
     if (!FileExists(path)) {
         return FatalOneFileOnly(ui);
     }
-    return IsContainerName(path) ? DecryptFile(state, ui, path) : EncryptFile(state, ui, path);
+    return IsContainerName(path) ? DecryptFile(ui, path) : EncryptFile(state, ui, path);
 }
 
-std::string PathFromCommandLine(const std::string &commandLine) {
-    const auto first = commandLine.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = commandLine.find_last_not_of(' ');
-    std::string path = commandLine.substr(first, last - first + 1);
-    std::erase(path, QuoteChar);
-    return path;
+ExitStatus RunFile(UserInterface &ui, const std::string &path) {
+    ProgramState state;
+    state.CryptAlgId = StoredAlgorithmChoice(ui);
+    return ProcessFile(state, ui, path);
 }
 
 std::int16_t StoredAlgorithmChoice(UserInterface &ui) {
@@ -246,10 +239,8 @@ void SelectAlgorithm(ProgramState &state, UserInterface &ui, std::int16_t index)
     }
 }
 
-bool RequestPassword(ProgramState &state, UserInterface &ui, std::int32_t mode) {
-    state.PasswordMode = mode;
-    ui.showPasswordDialog(state);
-    return state.CurrentPassword != CancelMarker;
+std::optional<SecretBytes> RequestPassword(UserInterface &ui, PasswordPurpose purpose) {
+    return ui.askPassword(purpose);
 }
 
 ExitStatus FatalOneFileOnly(UserInterface &ui) {

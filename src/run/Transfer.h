@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "crypt/CryptoService.h"
-#include "routines/ByteStreams.h"
+#include "io/ByteStreams.h"
 #include "run/TransferProgress.h"
 
 namespace nachtwache {

@@ -38,21 +38,28 @@ void FitWidthToLongestLine(QMessageBox &box, const QString &text) {
     label->setMinimumWidth(std::min(widest + 1, WidestMessageLine));
 }
 
-}  // namespace
-
-QtUserInterface::QtUserInterface(std::string commandLine) : commandLine_(std::move(commandLine)) {}
-
-std::string QtUserInterface::commandLine() const {
-    return commandLine_;
+QMessageBox::Icon IconOf(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Error:
+            return QMessageBox::Critical;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Information:
+            break;
+    }
+    return QMessageBox::Information;
 }
+
+}  // namespace
 
 bool QtUserInterface::anotherInstanceRunning() {
     return !instanceLock_.acquire();
 }
 
-void QtUserInterface::showPasswordDialog(ProgramState &state) {
-    PassWortFRM dialog(state, *this);
+std::optional<SecretBytes> QtUserInterface::askPassword(PasswordPurpose purpose) {
+    PassWortFRM dialog(purpose, *this);
     dialog.exec();
+    return dialog.takePassword();
 }
 
 MessageAnswer QtUserInterface::showMessage(const QString &text, MessageIcon icon,
@@ -63,7 +70,7 @@ MessageAnswer QtUserInterface::showMessage(const QString &text, MessageIcon icon
     const QString shownText = WithLineFeeds(text);
     box.setText(shownText);
     FitWidthToLongestLine(box, shownText);
-    box.setIcon(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information);
+    box.setIcon(IconOf(icon));
     if (buttons == MessageButtons::Ok) {
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.exec();
@@ -129,7 +136,7 @@ void QtUserInterface::endProgram() {
 }
 
 // The desktop decides how to show what it opens; the show wish has no counterpart here.
-void QtUserInterface::openWithShell(const QString &target, std::int16_t) {
+void QtUserInterface::openWithShell(const QString &target, ShowWish) {
     QDesktopServices::openUrl(ShellUrl(target));
 }
 

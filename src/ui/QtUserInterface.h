@@ -1,32 +1,27 @@
 #pragma once
 
-#include <string>
-
 #include <QUrl>
 
+#include "run/UserInterface.h"
 #include "ui/InstanceLock.h"
-#include "ui/UserInterface.h"
 
 namespace nachtwache {
 
+// The user interface of the desktop program: Qt's windows and the desktop's services.
 class QtUserInterface : public UserInterface {
 public:
-    explicit QtUserInterface(std::string commandLine);
-
-    std::string commandLine() const override;
     bool anotherInstanceRunning() override;
-    void showPasswordDialog(ProgramState &state) override;
+    std::optional<SecretBytes> askPassword(PasswordPurpose purpose) override;
     MessageAnswer showMessage(const QString &text, MessageIcon icon,
                               MessageButtons buttons) override;
     void beep() override;
     void waitWithProgress(const QString &caption, TransferProgress &progress) override;
     void endProgram() override;
-    void openWithShell(const QString &target, std::int16_t show) override;
+    void openWithShell(const QString &target, ShowWish show) override;
     QString readSetting(const QString &valueName, const QVariant &fallback) override;
     bool saveSetting(const QString &valueName, const QVariant &value) override;
 
 private:
-    std::string commandLine_;
     InstanceLock instanceLock_;
 };
 

@@ -3,17 +3,22 @@
 #include <chrono>
 #include <thread>
 
+#include "crypt/Windows1252.h"
+
 namespace nachtwache::test {
 
-void ScriptedUserInterface::showPasswordDialog(ProgramState &state) {
-    passwordModes.push_back(state.PasswordMode);
-    state.CurrentPassword = CancelMarker;
-    if (!passwords.empty()) {
-        if (passwords.front()) {
-            state.CurrentPassword = *passwords.front();
-        }
-        passwords.pop_front();
+std::optional<SecretBytes> ScriptedUserInterface::askPassword(PasswordPurpose purpose) {
+    passwordPurposes.push_back(purpose);
+    if (passwords.empty()) {
+        return std::nullopt;
     }
+    const std::optional<QString> typed = passwords.front();
+    passwords.pop_front();
+    if (!typed) {
+        return std::nullopt;
+    }
+    return EncodeWindows1252Secret({reinterpret_cast<const char16_t *>(typed->utf16()),
+                                    static_cast<std::size_t>(typed->size())});
 }
 
 void ScriptedUserInterface::waitWithProgress(const QString &caption, TransferProgress &progress) {

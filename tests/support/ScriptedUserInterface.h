@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "ui/UserInterface.h"
+#include "run/UserInterface.h"
 
 namespace nachtwache::test {
 
 struct ShellRequest {
     QString target;
-    std::int16_t show;
+    ShowWish show;
     bool operator==(const ShellRequest &) const = default;
 };
 
@@ -25,7 +25,6 @@ struct ShownMessage {
 // Plays the user from a script and records what the program showed.
 class ScriptedUserInterface : public UserInterface {
 public:
-    std::string commandLineText;
     bool instanceRunning = false;
     // One entry for each showing of the password dialog; empty means the user cancels.
     std::deque<std::optional<QString>> passwords;
@@ -37,22 +36,21 @@ public:
     bool settingsWritable = true;
 
     std::vector<ShownMessage> messages;
-    std::vector<std::int32_t> passwordModes;
+    std::vector<PasswordPurpose> passwordPurposes;
     std::vector<ShellRequest> shellRequests;
     std::vector<QString> progressCaptions;
     int beeps = 0;
     int endRequests = 0;
     int settingWrites = 0;
 
-    std::string commandLine() const override { return commandLineText; }
     bool anotherInstanceRunning() override { return instanceRunning; }
-    void showPasswordDialog(ProgramState &state) override;
+    std::optional<SecretBytes> askPassword(PasswordPurpose purpose) override;
     MessageAnswer showMessage(const QString &text, MessageIcon icon,
                               MessageButtons buttons) override;
     void beep() override { ++beeps; }
     void waitWithProgress(const QString &caption, TransferProgress &progress) override;
     void endProgram() override { ++endRequests; }
-    void openWithShell(const QString &target, std::int16_t show) override {
+    void openWithShell(const QString &target, ShowWish show) override {
         shellRequests.push_back({target, show});
     }
     QString readSetting(const QString &valueName, const QVariant &fallback) override;

@@ -28,13 +28,12 @@ int main(int argc, char **argv) {
     }
     std::signal(SIGXFSZ, SIG_IGN);
     nachtwache::test::ScriptedUserInterface ui;
-    ui.commandLineText = argv[argument + 1];
     const QString password = QString::fromUtf8(argv[argument]);
     ui.passwords = {password};
     nachtwache::ProgramState state;
     state.CryptAlgId = algorithm;
     state.LoadFinished = true;
-    const nachtwache::ExitStatus status = nachtwache::ProcessFile(state, ui);
+    const nachtwache::ExitStatus status = nachtwache::ProcessFile(state, ui, argv[argument + 1]);
     for (const auto &message : ui.messages) {
         std::printf("message: %s\n",
                     qPrintable(nachtwache::WithLineFeeds(message.text).replace('\n', ' ')));

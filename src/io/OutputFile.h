@@ -9,20 +9,23 @@
 // without replacing anything.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
-#include "routines/ByteStreams.h"
-#include "routines/FileDescriptor.h"
+#include "io/ByteStreams.h"
+#include "io/FileDescriptor.h"
 
 namespace nachtwache {
-
-inline constexpr std::int32_t NeverOverwrite = 1;
 
 struct WriteOutcome {
     std::string name;     // the file written, or the name whose creation or writing failed
     int errorNumber = 0;  // 0 on success
     bool succeeded() const { return errorNumber == 0; }
 };
+
+// The name to try after `taken` names were found taken; empty when there is no other.
+using NameSequence = std::function<std::optional<std::string>(std::int32_t taken)>;
 
 enum class TemporaryKind { Unnamed, Named };
 
@@ -41,22 +44,25 @@ public:
     TemporaryKind kind() const {
         return temporaryName_.empty() ? TemporaryKind::Unnamed : TemporaryKind::Named;
     }
-    int write(std::span<const std::uint8_t> bytes) override;
+    [[nodiscard]] int write(std::span<const std::uint8_t> bytes) override;
     // Sets aside room for the whole content at once: much cheaper than growing the file
     // write by write, and a full disk shows before any work is done. Where the file
     // system cannot do it, nothing happens; publish trims what was not written.
-    int reserve(std::uint64_t bytes);
+    [[nodiscard]] int reserve(std::uint64_t bytes);
 
-    // Syncs the content, gives it the user's usual mode and names it: with NeverOverwrite
-    // the first free one of name, name(1), name(2) ... before the last extension; with any
-    // other numbering name itself, replacing a regular file there. Success is reported
-    // only once the folder entry is on disk too.
-    WriteOutcome publish(std::int32_t numbering);
+    // Syncs the content, gives it the user's usual mode and names it. publish takes the
+    // first name of the sequence that is free and never replaces anything;
+    // publishReplacing takes the name given at creation, replacing a regular file there.
+    // Success is reported only once the folder entry is on disk too.
+    [[nodiscard]] WriteOutcome publish(const NameSequence &names);
+    [[nodiscard]] WriteOutcome publishReplacing();
 
 private:
     OutputFile(std::string name, FileDescriptor folder, FileDescriptor file,
                std::string temporaryName);
     int linkUnder(const std::string &entry);
+    int prepareForName();
+    WriteOutcome finishUnder(const std::string &published, int error);
     void discard();
 
     std::string name_;

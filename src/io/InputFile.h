@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "routines/ByteStreams.h"
-#include "routines/FileDescriptor.h"
+#include "io/ByteStreams.h"
+#include "io/FileDescriptor.h"
 
 namespace nachtwache {
 

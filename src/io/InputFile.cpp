@@ -1,4 +1,4 @@
-#include "routines/InputFile.h"
+#include "io/InputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

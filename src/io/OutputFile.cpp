@@ -1,4 +1,4 @@
-#include "routines/OutputFile.h"
+#include "io/OutputFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,10 +7,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <limits>
 #include <random>
-
-#include "routines/FileRoutines.h"
-#include "routines/NumberRoutines.h"
 
 namespace nachtwache {
 
@@ -198,28 +196,49 @@ int OutputFile::linkUnder(const std::string &entry) {
     return result == 0 ? 0 : errno;
 }
 
-WriteOutcome OutputFile::publish(std::int32_t numbering) {
+int OutputFile::prepareForName() {
     const bool trimmed =
         !reserved_ || ::ftruncate(file_.get(), static_cast<off_t>(bytesWritten_)) == 0;
     if (!trimmed || ::fdatasync(file_.get()) != 0 || ::fchmod(file_.get(), UsualFileMode()) != 0) {
         const int error = errno;
         discard();
+        return error;
+    }
+    return 0;
+}
+
+WriteOutcome OutputFile::publish(const NameSequence &names) {
+    if (const int error = prepareForName(); error != 0) {
         return {name_, error};
     }
     std::string published = name_;
-    int error = 0;
-    if (numbering != NeverOverwrite && FileExists(name_) &&
-        ::unlinkat(folder_.get(), EntryOf(name_).c_str(), 0) != 0) {
-        error = errno;
-    }
-    for (std::int32_t counter = 0; error == 0;) {
-        error = linkUnder(EntryOf(published));
-        if (error != EEXIST || numbering != NeverOverwrite || !Increment(counter)) {
+    int error = linkUnder(EntryOf(published));
+    for (std::int32_t taken = 0;
+         error == EEXIST && taken < std::numeric_limits<std::int32_t>::max();) {
+        const std::optional<std::string> next = names(++taken);
+        if (!next) {
             break;
         }
-        published = NumberedName(name_, counter);
-        error = 0;
+        published = *next;
+        error = linkUnder(EntryOf(published));
     }
+    return finishUnder(published, error);
+}
+
+WriteOutcome OutputFile::publishReplacing() {
+    if (const int error = prepareForName(); error != 0) {
+        return {name_, error};
+    }
+    struct stat status {};
+    int error = 0;
+    if (::fstatat(folder_.get(), EntryOf(name_).c_str(), &status, 0) == 0 &&
+        S_ISREG(status.st_mode) && ::unlinkat(folder_.get(), EntryOf(name_).c_str(), 0) != 0) {
+        error = errno;
+    }
+    return finishUnder(name_, error == 0 ? linkUnder(EntryOf(name_)) : error);
+}
+
+WriteOutcome OutputFile::finishUnder(const std::string &published, int error) {
     if (error == 0) {
         error = file_.close();
         if (error == 0 && ::fsync(folder_.get()) != 0) {

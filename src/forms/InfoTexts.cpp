@@ -1,4 +1,4 @@
-#include "routines/InfoTexts.h"
+#include "forms/InfoTexts.h"
 
 #include "routines/ProductInfo.h"
 #include "routines/TextRoutines.h"

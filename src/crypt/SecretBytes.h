@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace nachtwache {
+
+// A password's bytes. It can be moved but not copied, never reallocates, and wipes its
+// bytes before it lets go of them, so that a password leaves no copy behind in the heap.
+class SecretBytes {
+public:
+    SecretBytes() = default;
+    explicit SecretBytes(std::size_t size);
+    SecretBytes(SecretBytes &&other) noexcept;
+    SecretBytes &operator=(SecretBytes &&other) noexcept;
+    SecretBytes(const SecretBytes &) = delete;
+    SecretBytes &operator=(const SecretBytes &) = delete;
+    ~SecretBytes();
+
+    std::span<std::uint8_t> bytes() { return {data_.get(), size_}; }
+    std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    // Sees every buffer right after it was wiped and before it is freed; lets tests prove
+    // the wiping without reading freed memory.
+    using WipeObserver = void (*)(std::span<const std::uint8_t> wiped);
+    static void setWipeObserver(WipeObserver observer);
+
+private:
+    void wipe();
+
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace nachtwache

@@ -1,0 +1,44 @@
+#pragma once
+
+// Tables that several test files need, kept once.
+
+#include <cstdint>
+#include <optional>
+
+#include <QString>
+
+#include "AppVersion.h"
+
+namespace nachtwache::test {
+
+// Containers written by the original program on Windows from Brief.txt.
+struct OriginalContainer {
+    const char *file;
+    std::int16_t algorithmId;
+};
+inline constexpr char OriginalPassword[] = "geheim";
+inline constexpr OriginalContainer OriginalContainers[] = {
+    {"Brief-md2.txt.nachtwache", 1},
+    {"Brief-md5.txt.nachtwache", 2},
+    {"Brief-sha1.txt.nachtwache", 3},
+};
+
+// What the settings store may hold for the hash choice, and the choice it means.
+struct StoredChoice {
+    std::optional<QString> stored;  // empty: nothing stored
+    std::int16_t algorithmId;
+};
+inline const StoredChoice StoredChoices[] = {
+    {std::nullopt, 1}, {"1", 1},  {"2", 2},   {"3", 3}, {"0", 1},
+    {"4", 1},          {"-1", 1}, {"abc", 1}, {"", 1},  {"70000", 1},
+};
+
+// The version as the build sets it, "2.1" and "2.1.0" for version 2.1.0.
+inline QString ShortVersion() {
+    return QStringLiteral("%1.%2").arg(AppVersionMajor).arg(AppVersionMinor);
+}
+inline QString FullVersion() {
+    return ShortVersion() + QStringLiteral(".%1").arg(AppVersionRevision);
+}
+
+}  // namespace nachtwache::test

@@ -119,7 +119,8 @@ struct EncodingCase {
 class Windows1252Test : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(Windows1252Test, OneBytePerUnit) {
-    EXPECT_EQ(EncodeWindows1252(GetParam().text), GetParam().expected);
+    const SecretBytes bytes = EncodeWindows1252Secret(GetParam().text);
+    EXPECT_EQ(Bytes(bytes.bytes().begin(), bytes.bytes().end()), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,6 +11,7 @@
 #include "forms/InfoFormFreeware.h"
 
 #include "forms/Form1.h"
+#include "support/OpenWindows.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/SharedCases.h"
 #include "support/TempFolder.h"
@@ -18,6 +19,7 @@
 namespace nachtwache {
 namespace {
 
+using test::OpenInfoForm;
 using test::ScriptedUserInterface;
 
 class Form1Test : public testing::Test {

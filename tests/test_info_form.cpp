@@ -11,12 +11,14 @@
 #include "forms/Placement.h"
 #include "routines/TextRoutines.h"
 #include "routines/VersionRoutines.h"
+#include "support/OpenWindows.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/SharedCases.h"
 
 namespace nachtwache {
 namespace {
 
+using test::OpenInfoForm;
 using test::ScriptedUserInterface;
 using test::ShellRequest;
 

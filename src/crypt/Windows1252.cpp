@@ -50,15 +50,6 @@ char16_t DecodeWindows1252(std::uint8_t byte) {
     return byte;
 }
 
-Bytes EncodeWindows1252(std::u16string_view text) {
-    Bytes bytes;
-    bytes.reserve(text.size());
-    for (const char16_t unit : text) {
-        bytes.push_back(Windows1252Byte(unit).value_or(Unmappable));
-    }
-    return bytes;
-}
-
 SecretBytes EncodeWindows1252Secret(std::u16string_view text) {
     SecretBytes secret(text.size());
     std::transform(text.begin(), text.end(), secret.bytes().begin(),

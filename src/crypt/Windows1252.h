@@ -22,7 +22,6 @@ std::optional<std::uint8_t> Windows1252Byte(char16_t unit);
 char16_t DecodeWindows1252(std::uint8_t byte);
 
 // A unit that the code page cannot hold becomes "?", as it did in the original program.
-Bytes EncodeWindows1252(std::u16string_view text);
 SecretBytes EncodeWindows1252Secret(std::u16string_view text);
 
 // The distinct units of text that the code page cannot hold, in the order they appear.

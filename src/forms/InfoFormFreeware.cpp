@@ -151,8 +151,4 @@ void ShowInfo(Desktop &ui) {
     TheInfoForm->activateWindow();
 }
 
-InfoFormFreeware *OpenInfoForm() {
-    return TheInfoForm;
-}
-
 }  // namespace nachtwache

@@ -28,7 +28,5 @@ private:
 
 // Shows the one info window, loading it first when it is not open.
 void ShowInfo(Desktop &ui);
-// The info window while it is open, else null.
-InfoFormFreeware *OpenInfoForm();
 
 }  // namespace nachtwache

@@ -8,7 +8,6 @@
 
 #include "AppVersion.h"
 #include "crypt/Windows1252.h"
-#include "routines/TextRoutines.h"
 
 namespace nachtwache {
 
@@ -105,7 +104,7 @@ std::string AppFolder() {
 
 std::string WithTrailingBackslash(const std::string &path) {
     const bool endsInSeparator = !path.empty() && path.back() == '/';
-    return path + ChooseByFlag<std::string>("/", !endsInSeparator, "");
+    return endsInSeparator ? path : path + "/";
 }
 
 }  // namespace nachtwache

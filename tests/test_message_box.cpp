@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "ui/QtUserInterface.h"
+
+namespace nachtwache {
+namespace {
+
+// Plays the user on the message box once it is up, then lets it go on.
+void WhenTheBoxIsUp(const std::function<void(QMessageBox &)> &user) {
+    QTimer::singleShot(0, [user] {
+        QMessageBox *box = nullptr;
+        const bool up = QTest::qWaitFor([&box] {
+            box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            return box != nullptr && box->isVisible();
+        });
+        ASSERT_TRUE(up);
+        user(*box);
+    });
+}
+
+QString ShownText(const QMessageBox &box) {
+    return box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
+}
+
+TEST(MessageBox, ShowsTextLiterallyUnderTheProductsTitle) {
+    QtUserInterface ui;
+    const QString text = QStringLiteral("Die Datei\r<b>FETT</b>.txt\rfehlt.");
+    QString shown;
+    Qt::TextFormat format = Qt::RichText;
+    QString title;
+    WhenTheBoxIsUp([&](QMessageBox &box) {
+        shown = ShownText(box);
+        format = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->textFormat();
+        title = box.windowTitle();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    EXPECT_EQ(ui.showMessage(text, MessageIcon::Error, MessageButtons::Ok), MessageAnswer::Ok);
+    EXPECT_EQ(shown, QStringLiteral("Die Datei\n<b>FETT</b>.txt\nfehlt.")) << "the tags stay";
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(title, QStringLiteral("Nachtwache"));
+}
+
+TEST(MessageBox, NoIsTheDefaultAndTheEscapeAnswer) {
+    QtUserInterface ui;
+    const std::pair<Qt::Key, MessageAnswer> rows[] = {{Qt::Key_Return, MessageAnswer::No},
+                                                      {Qt::Key_Escape, MessageAnswer::No}};
+    for (const auto &[key, expected] : rows) {
+        QString defaultCaption;
+        WhenTheBoxIsUp([&defaultCaption, key = key](QMessageBox &box) {
+            defaultCaption = box.defaultButton()->text();
+            QTest::keyClick(&box, key);
+        });
+        EXPECT_EQ(ui.showMessage(QStringLiteral("Sicher?"), MessageIcon::Information,
+                                 MessageButtons::YesNoDefaultNo),
+                  expected);
+        EXPECT_EQ(defaultCaption, QStringLiteral("&Nein"));
+    }
+    WhenTheBoxIsUp([](QMessageBox &box) {
+        for (QAbstractButton *button : box.buttons()) {
+            if (button->text() == QStringLiteral("&Ja")) {
+                button->click();
+            }
+        }
+    });
+    EXPECT_EQ(ui.showMessage(QStringLiteral("Sicher?"), MessageIcon::Information,
+                             MessageButtons::YesNoDefaultNo),
+              MessageAnswer::Yes);
+}
+
+}  // namespace
+}  // namespace nachtwache

@@ -146,6 +146,52 @@ wait_for_exit "$main_pid"
 check "Alt+O ends the program, info window and all, with status 0" is "$status" 0
 check "no window is left" is "$(xdotool search --onlyvisible --name . | wc -l)" 0
 
+# The new file grants no more than its source: a private file gives a private container.
+cp "$data/Brief.txt" "$files/privat.txt"
+chmod 0600 "$files/privat.txt"
+run_as_user privat.txt type:geheim key:Tab type:geheim key:Return
+check "a 0600 file gives a 0600 container" is "$(stat -c %a "$files/privat.txt.nachtwache")" 600
+
+# A signal during a large run ends it as a cancel does: nothing left, status 128 + signal.
+head -c $((512 << 20)) /dev/zero >"$files/gross.bin"
+before=$(listing)
+(cd "$files" && exec "$program" gross.bin) >/dev/null 2>&1 &
+pid=$!
+dialog=$(find_window "$pid" Nachtwache)
+focus "$dialog"
+xdotool type --delay 40 geheim
+xdotool key Tab
+xdotool type --delay 40 geheim
+xdotool key Return
+progress_shown() { [ -n "$(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null)" ]; }
+check "the progress window appears" wait_until progress_shown
+kill -TERM "$pid"
+wait_for_exit "$pid"
+check "SIGTERM midway exits 143" is "$status" 143
+check "SIGTERM midway leaves nothing behind" is "$(listing)" "$before"
+rm -f "$files/gross.bin"
+
+# A folder the user cannot write to is named before any password is asked.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    locked=$work/gesperrt
+    mkdir -p "$locked" "$work/nobody-runtime"
+    cp "$data/Brief.txt" "$locked/Brief.txt"
+    chown nobody "$locked/Brief.txt" "$work/nobody-runtime"
+    chmod 0755 "$locked" "$work"
+    chmod 0700 "$work/nobody-runtime"
+    (cd "$locked" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        env XDG_RUNTIME_DIR="$work/nobody-runtime" XDG_CONFIG_HOME="$work/nobody-runtime" \
+        "$program" Brief.txt) >/dev/null 2>&1 &
+    pid=$!
+    window=$(find_window "$pid" Nachtwache)
+    check "the refusal comes as a message box" [ -n "$window" ]
+    check "it names the folder's problem, not a password" is "$(xdotool search --onlyvisible --pid "$pid" --name . | wc -l)" 1
+    [ -n "$window" ] && focus "$window" && xdotool key Return
+    wait_for_exit "$pid"
+    check "an unwritable folder exits 1 before the password" is "$status" 1
+    check "nothing written there" is "$(ls -A "$locked")" Brief.txt
+fi
+
 # Without any display the program says so instead of crashing.
 (cd "$files" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" Brief.txt) 2>"$work/stderr"
 status=$?

@@ -396,6 +396,93 @@ TEST(Killed, NeverLeavesAnIncompleteFileUnderAnOutputName) {
     RecordProperty("completed_before_the_kill", completed);
 }
 
+// --- Ended by a signal ------------------------------------------------------------------
+
+// A signal that ends the run as a cancel does, with or without unnamed files.
+struct InterruptionCase {
+    int signalNumber;
+    bool unnamedFiles;
+};
+
+class InterruptedTest : public testing::TestWithParam<InterruptionCase> {};
+
+// Starts the runner, sends the signal as soon as the transfer has begun, and returns the
+// exit status.
+int InterruptedRunStatus(const std::vector<std::string> &arguments, int signalNumber) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setpgid(0, 0);  // strace and the runner alike get the signal, as from a terminal
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        std::vector<char *> argv;
+        for (const auto &argument : arguments) {
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    ::close(pipeEnds[1]);
+    std::string output;
+    char buffer[256];
+    for (ssize_t count; output.find("working") == std::string::npos &&
+                        (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::kill(-child, signalNumber);
+    while (::read(pipeEnds[0], buffer, sizeof buffer) > 0) {
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status) + 1000;
+}
+
+TEST_P(InterruptedTest, EndsAsACancelWithTheSignalsStatus) {
+    const auto [signalNumber, unnamedFiles] = GetParam();
+    if (!unnamedFiles && !StraceAvailable()) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    TempFolder folder;
+    const Bytes big = Pattern(256u << 20);
+    WriteBytes(folder / "gross.bin", big);
+    const Snapshot before = folder.snapshot();
+    std::vector<std::string> arguments;
+    if (!unnamedFiles) {
+        arguments = {"env",
+                     "ASAN_OPTIONS=detect_leaks=0",
+                     "strace",
+                     "-f",
+                     "-qq",
+                     "-o",
+                     "/dev/null",
+                     "-P",
+                     folder.path(),
+                     "-e",
+                     "inject=openat:error=EOPNOTSUPP:when=2"};
+    }
+    for (const auto &argument : RunnerArguments(folder / "gross.bin")) {
+        arguments.push_back(argument);
+    }
+    EXPECT_EQ(InterruptedRunStatus(arguments, signalNumber), 128 + signalNumber)
+        << "1000 and more: killed by the signal instead of ending the run";
+    EXPECT_EQ(folder.snapshot(), before) << "nothing left, the source as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, InterruptedTest,
+    testing::Values(InterruptionCase{SIGTERM, true}, InterruptionCase{SIGINT, true},
+                    InterruptionCase{SIGHUP, true}, InterruptionCase{SIGTERM, false},
+                    InterruptionCase{SIGINT, false}, InterruptionCase{SIGHUP, false}),
+    [](const testing::TestParamInfo<InterruptionCase> &info) {
+        return std::string(strsignal(info.param.signalNumber)).substr(0, 3) +
+               (info.param.unnamedFiles ? "Unnamed" : "NamedTemporary");
+    });
+
 // --- Several runs at the same moment -----------------------------------------------------
 
 TEST(Concurrent, EightRunsGiveEightDistinctCompleteContainers) {

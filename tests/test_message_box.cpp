@@ -4,9 +4,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include "ui/QtUserInterface.h"
@@ -47,6 +50,40 @@ TEST(MessageBox, ShowsTextLiterallyUnderTheProductsTitle) {
     EXPECT_EQ(shown, QStringLiteral("Die Datei\n<b>FETT</b>.txt\nfehlt.")) << "the tags stay";
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(title, QStringLiteral("Nachtwache"));
+}
+
+TEST(MessageBox, ALongNameWrapsAnywhereAndStaysWholeOnTheScreen) {
+    QtUserInterface ui;
+    const QString name =
+        QStringLiteral("<b>FETT</b>") + QString(250, u'x') + QStringLiteral("Ende.txt.nachtwache");
+    QString shown;
+    int boxWidth = 0;
+    int labelWidth = 0;
+    int widestLine = 0;
+    WhenTheBoxIsUp([&](QMessageBox &box) {
+        auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        shown = label->text();
+        boxWidth = box.frameGeometry().width();
+        labelWidth = label->width();
+        QTextLayout layout(shown, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);  // as a word-wrapping QLabel does
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(labelWidth);
+            widestLine = std::max(widestLine, static_cast<int>(line.naturalTextWidth()));
+        }
+        layout.endLayout();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    ui.showMessage(QStringLiteral("Die Datei\r") + name + QStringLiteral("\rfehlt."),
+                   MessageIcon::Error, MessageButtons::Ok);
+    EXPECT_EQ(shown.remove(QChar(u'\u200B')),
+              QStringLiteral("Die Datei\n") + name + QStringLiteral("\nfehlt."))
+        << "every character, the tags as they are";
+    EXPECT_LE(boxWidth, QGuiApplication::primaryScreen()->availableGeometry().width());
+    EXPECT_LE(widestLine, labelWidth) << "no line runs out of the label";
 }
 
 TEST(MessageBox, NoIsTheDefaultAndTheEscapeAnswer) {

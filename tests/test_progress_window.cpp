@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -54,6 +55,39 @@ TEST(ProgressWindow, AppearsForSlowWorkAndCancels) {
     EXPECT_EQ(value, 500) << "half of 3 GiB";
     EXPECT_TRUE(progress.cancelRequested.load()) << "Abbrechen asks the work to stop";
     EXPECT_EQ(VisibleProgressWindow(), nullptr) << "gone when the work ended";
+}
+
+TEST(ProgressWindow, ALongNameIsCutInTheMiddleAndShownLiterally) {
+    QtUserInterface ui;
+    TransferProgress progress;
+    progress.bytesTotal = 100;
+    const QString caption = QStringLiteral("Nachtwache verschlüsselt <b>FETT<font color=red>rot") +
+                            QString(230, u'n') + QStringLiteral("Name.pdf …");
+    QString shown;
+    QString tip;
+    Qt::TextFormat format = Qt::RichText;
+    int windowWidth = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (QProgressDialog *window = VisibleProgressWindow(); window && shown.isEmpty()) {
+            auto *label = window->findChild<QLabel *>();
+            shown = label->text();
+            tip = label->toolTip();
+            format = label->textFormat();
+            windowWidth = window->frameGeometry().width();
+            progress.finished = true;
+        }
+    });
+    watcher.start(20);
+    QTimer::singleShot(10000, [&] { progress.finished = true; });
+    ui.waitWithProgress(caption, progress);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Nachtwache verschlüsselt <b>FETT")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Name.pdf …"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(u'…'))) << "cut in the middle";
+    EXPECT_EQ(tip, caption) << "whole as the tooltip";
+    EXPECT_LE(windowWidth, QGuiApplication::primaryScreen()->availableGeometry().width());
 }
 
 TEST(ProgressWindow, StaysAwayForQuickWork) {

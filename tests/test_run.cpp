@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "crypt/CryptMod.h"
+#include "routines/FileRoutines.h"
 #include "run/Container.h"
 #include "run/Module1.h"
 #include "support/ScriptedUserInterface.h"
@@ -250,6 +251,7 @@ struct FaultCase {
     std::function<void(const TempFolder &)> prepare;
     bool unprivileged = false;
     std::optional<rlim_t> fileSizeLimit = std::nullopt;
+    bool refusedBeforePassword = false;
 };
 
 // Fits a folder entry; with ".nachtwache" appended it does not.
@@ -272,7 +274,8 @@ protected:
             ui.messages.size() == 1 &&
             ui.messages[0].text.contains(QString::fromStdString(folder / row.reportedFile)) &&
             ui.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(row.errorNumber)));
-        return failed && reported ? 0 : 1;
+        const bool asked = !ui.passwordPurposes.empty();
+        return failed && reported && !(asked && row.refusedBeforePassword) ? 0 : 1;
     }
 };
 
@@ -305,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
                       ::chmod(folder.path().c_str(), 0555);
                   },
-                  true},
+                  true, std::nullopt, true},
         FaultCase{"NameTooLong", LongName.c_str(), LongContainerName.c_str(), ENAMETOOLONG,
                   [](const TempFolder &folder) { WriteBytes(folder / LongName, BytesOf("x")); }},
         FaultCase{
@@ -321,6 +324,42 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   false, 65536}),
     [](const testing::TestParamInfo<FaultCase> &info) { return info.param.name; });
+
+mode_t ModeOf(const std::string &path) {
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+// The new file never grants more than its source: a secret container decrypts to a secret
+// file, and nothing becomes executable.
+TEST_F(FileRunTest, NewFileGrantsNoMoreThanItsSource) {
+    const std::pair<mode_t, mode_t> rows[] = {{0600, 0600}, {0640, 0640}, {0644, 0644},
+                                              {0755, 0644}, {0700, 0600}, {04755, 0644}};
+    const mode_t previousMask = ::umask(022);
+    int row = 0;
+    for (const auto &[sourceMode, expected] : rows) {
+        const std::string plain = "Datei" + std::to_string(row++) + ".txt";
+        WriteBytes(folder / plain, TestData("Brief.txt"));
+        ::chmod((folder / plain).c_str(), sourceMode);
+        ui.passwords = {QStringLiteral("pw"), QStringLiteral("pw")};
+        const std::string container = plain + ".nachtwache";
+        ASSERT_EQ(runOn(plain), ExitStatus::Done);
+        EXPECT_EQ(ModeOf(folder / container), expected)
+            << "encrypted from " << std::oct << sourceMode;
+        ::chmod((folder / container).c_str(), sourceMode);
+        ASSERT_EQ(runOn(container), ExitStatus::Done);
+        EXPECT_EQ(ModeOf(folder / NumberedName(plain, 1)), expected)
+            << "decrypted from " << std::oct << sourceMode;
+    }
+    ::umask(077);
+    WriteBytes(folder / "offen.txt", TestData("Brief.txt"));
+    ::chmod((folder / "offen.txt").c_str(), 0644);
+    ui.passwords = {QStringLiteral("pw")};
+    ASSERT_EQ(runOn("offen.txt"), ExitStatus::Done);
+    EXPECT_EQ(ModeOf(folder / "offen.txt.nachtwache"), 0600u) << "and the umask limits it further";
+    ::umask(previousMask);
+}
 
 TEST(StoredAlgorithmChoice, AnythingButOneToThreeMeansMd2) {
     for (const auto &[stored, expected] : test::StoredChoices) {

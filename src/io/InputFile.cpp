@@ -11,19 +11,20 @@ InputFile InputFile::Open(const std::string &path, int &errorNumber) {
     struct stat status {};
     if (!file.valid() || ::fstat(file.get(), &status) != 0) {
         errorNumber = errno;
-        return {FileDescriptor(), 0};
+        return {FileDescriptor(), 0, 0};
     }
     if (!S_ISREG(status.st_mode)) {
         errorNumber = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-        return {FileDescriptor(), 0};
+        return {FileDescriptor(), 0, 0};
     }
     const int flags = ::fcntl(file.get(), F_GETFL);
     if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         errorNumber = errno;
-        return {FileDescriptor(), 0};
+        return {FileDescriptor(), 0, 0};
     }
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    return {std::move(file), static_cast<std::uint64_t>(status.st_size)};
+    return {std::move(file), static_cast<std::uint64_t>(status.st_size),
+            static_cast<std::uint32_t>(status.st_mode & 07777)};
 }
 
 ReadResult InputFile::read(std::span<std::uint8_t> buffer) {

@@ -18,6 +18,8 @@ public:
     bool isOpen() const { return file_.valid(); }
     // The size when it was opened.
     std::uint64_t size() const { return size_; }
+    // The permission bits when it was opened.
+    std::uint32_t permissions() const { return permissions_; }
     // How much has been read so far.
     std::uint64_t position() const { return position_; }
     // How much is left to read, as far as the size at opening tells.
@@ -25,10 +27,12 @@ public:
     ReadResult read(std::span<std::uint8_t> buffer) override;
 
 private:
-    InputFile(FileDescriptor file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+    InputFile(FileDescriptor file, std::uint64_t size, std::uint32_t permissions)
+        : file_(std::move(file)), size_(size), permissions_(permissions) {}
 
     FileDescriptor file_;
     std::uint64_t size_ = 0;
+    std::uint32_t permissions_ = 0;
     std::uint64_t position_ = 0;
 };
 

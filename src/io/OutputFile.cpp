@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <fstream>
 #include <limits>
@@ -109,6 +110,16 @@ FileDescriptor CreateNamedTemporary(int folder, std::string &temporaryName) {
 
 }  // namespace
 
+int FolderRefusalFor(const std::string &name) {
+    const std::string folder = FolderOf(name);
+    struct statvfs mount {};
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 ||
+        ::statvfs(folder.c_str(), &mount) != 0) {
+        return errno;
+    }
+    return (mount.f_flag & ST_RDONLY) != 0 ? EROFS : 0;
+}
+
 OutputFile::OutputFile(std::string name, FileDescriptor folder, FileDescriptor file,
                        std::string temporaryName)
     : name_(std::move(name)),
@@ -199,7 +210,8 @@ int OutputFile::linkUnder(const std::string &entry) {
 int OutputFile::prepareForName() {
     const bool trimmed =
         !reserved_ || ::ftruncate(file_.get(), static_cast<off_t>(bytesWritten_)) == 0;
-    if (!trimmed || ::fdatasync(file_.get()) != 0 || ::fchmod(file_.get(), UsualFileMode()) != 0) {
+    if (!trimmed || ::fdatasync(file_.get()) != 0 ||
+        ::fchmod(file_.get(), UsualFileMode() & permissionLimit_) != 0) {
         const int error = errno;
         discard();
         return error;

@@ -49,8 +49,12 @@ public:
     // write by write, and a full disk shows before any work is done. Where the file
     // system cannot do it, nothing happens; publish trims what was not written.
     [[nodiscard]] int reserve(std::uint64_t bytes);
+    // The file will grant no more than these permission bits (besides the umask's limit),
+    // so that a copy never grants more than its source.
+    void limitPermissionsTo(std::uint32_t permissions) { permissionLimit_ = permissions; }
 
-    // Syncs the content, gives it the user's usual mode and names it. publish takes the
+    // Syncs the content, gives it the user's usual mode (read and write as the umask
+    // allows, within the limit above) and names it. publish takes the
     // first name of the sequence that is free and never replaces anything;
     // publishReplacing takes the name given at creation, replacing a regular file there.
     // Success is reported only once the folder entry is on disk too.
@@ -71,7 +75,13 @@ private:
     std::string temporaryName_;  // in the folder; empty for an unnamed file
     std::uint64_t bytesWritten_ = 0;
     bool reserved_ = false;
+    std::uint32_t permissionLimit_ = 0666;
 };
+
+// Whether the folder of name can take a new file for this user: 0, or why not (EACCES
+// without write or search permission, EROFS on a read-only mount, or why the folder
+// cannot be reached). Faults that show only while writing are not foreseen.
+[[nodiscard]] int FolderRefusalFor(const std::string &name);
 
 // The prefix of temporary names; the program removes its own stale ones.
 inline constexpr char TemporaryPrefix[] = ".nachtwache-";

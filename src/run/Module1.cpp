@@ -16,6 +16,7 @@
 #include "routines/TextRoutines.h"
 #include "routines/VersionRoutines.h"
 #include "run/Container.h"
+#include "run/Interruption.h"
 #include "run/Transfer.h"
 
 namespace nachtwache {
@@ -119,11 +120,13 @@ ExitStatus Transform(UserInterface &ui, const SecretBytes &password, InputFile &
     if (!key) {
         return FatalCipherUnavailable(ui, direction.source);
     }
+    const InterruptionGuard interruptions;
     int errorNumber = 0;
     OutputFile output = OutputFile::CreateFor(direction.output, errorNumber);
     if (!output.isOpen()) {
         return FatalCannotWrite(ui, direction.output, errorNumber);
     }
+    output.limitPermissionsTo(input.permissions());
     errorNumber = output.reserve(direction.header.size() + input.remaining());
     if (errorNumber == 0) {
         errorNumber =
@@ -135,6 +138,9 @@ ExitStatus Transform(UserInterface &ui, const SecretBytes &password, InputFile &
     }
     const TransferResult transfer =
         TransferWithProgress(ui, direction.caption, input, output, *key);
+    if (const int signalNumber = PendingInterruption(); signalNumber != 0) {
+        return InterruptedBy(signalNumber);
+    }
     switch (transfer.outcome) {
         case TransferOutcome::Cancelled:
             return ExitStatus::Cancelled;
@@ -176,6 +182,9 @@ ExitStatus DecryptFile(UserInterface &ui, const std::string &path) {
     if (!HasFileName(plainName)) {
         return FatalNoPlainName(ui, path);
     }
+    if (const int refusal = FolderRefusalFor(plainName); refusal != 0) {
+        return FatalCannotWrite(ui, plainName, refusal);
+    }
     const std::optional<SecretBytes> password = RequestPassword(ui, PasswordPurpose::OpenContainer);
     if (!password) {
         return ExitStatus::Cancelled;
@@ -194,14 +203,17 @@ ExitStatus EncryptFile(const ProgramState &state, UserInterface &ui, const std::
     if (!input.isOpen()) {
         return FatalCannotRead(ui, path, errorNumber);
     }
+    const std::string containerName = ContainerNameOf(path);
+    if (const int refusal = FolderRefusalFor(containerName); refusal != 0) {
+        return FatalCannotWrite(ui, containerName, refusal);
+    }
     const std::optional<SecretBytes> password = RequestPassword(ui, PasswordPurpose::NewContainer);
     if (!password) {
         return ExitStatus::Cancelled;
     }
-    return Transform(
-        ui, *password, input,
-        {path, ContainerNameOf(path), state.CryptAlgId, ContainerHeader(state.CryptAlgId),
-         QStringLiteral("Nachtwache verschlüsselt %1 …").arg(ShortName(path))});
+    return Transform(ui, *password, input,
+                     {path, containerName, state.CryptAlgId, ContainerHeader(state.CryptAlgId),
+                      QStringLiteral("Nachtwache verschlüsselt %1 …").arg(ShortName(path))});
 }
 
 }  // namespace

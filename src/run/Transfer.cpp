@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "run/Interruption.h"
+
 namespace nachtwache {
 
 namespace {
@@ -42,7 +44,10 @@ private:
         return std::span(buffers_[chunk.buffer]).first(chunk.size);
     }
 
-    bool stopping() const { return stop_.load() || progress_.cancelRequested.load(); }
+    bool stopping() const { return stop_.load() || cancelled(); }
+    bool cancelled() const {
+        return progress_.cancelRequested.load() || PendingInterruption() != 0;
+    }
 
     static Chunk Take(std::deque<Chunk> &queue) {
         const Chunk chunk = queue.front();
@@ -138,7 +143,7 @@ private:
         if (writeError_ != 0) {
             return {TransferOutcome::WriteFailed, writeError_};
         }
-        if (progress_.cancelRequested.load()) {
+        if (cancelled()) {
             return {TransferOutcome::Cancelled, 0};
         }
         return {};

@@ -22,8 +22,8 @@ struct TransferResult {
     int errorNumber = 0;  // for ReadFailed and WriteFailed
 };
 
-// Stops early when progress.cancelRequested is set; advances progress.bytesDone as chunks
-// are written. Does not set progress.finished.
+// Stops early when progress.cancelRequested is set or an interruption is pending; advances
+// progress.bytesDone as chunks are written. Does not set progress.finished.
 TransferResult TransformStream(ByteSource &source, ByteSink &sink, crypto::CipherKey &key,
                                TransferProgress &progress);
 

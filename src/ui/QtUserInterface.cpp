@@ -12,6 +12,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 
 #include "forms/PassWortFRM.h"
@@ -23,19 +24,73 @@ namespace nachtwache {
 namespace {
 
 constexpr int WidestMessageLine = 640;
+constexpr int WidestProgressCaption = 560;
+// Room the window frame, the icon and the margins take beside a text.
+constexpr int RoomBesideText = 120;
+constexpr QChar BreakOpportunity = u'\u200B';
+
+// The widest a text may be so that its window stays on the screen.
+int WidestOnScreen(int preferred) {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int available = screen != nullptr ? screen->availableGeometry().width() : preferred;
+    return std::max(1, std::min(preferred, available - RoomBesideText));
+}
+
+// A word wider than the label (a long file name, mostly) may break between any two
+// characters, so that every character of it is on screen.
+QString BreakableAnywhere(const QString &text, const QFontMetrics &metrics, int widest) {
+    QStringList lines;
+    for (const QString &line : text.split(u'\n')) {
+        QStringList words;
+        for (const QString &word : line.split(u' ')) {
+            if (metrics.horizontalAdvance(word) <= widest) {
+                words << word;
+                continue;
+            }
+            QString breakable;
+            for (const QChar character : word) {
+                const bool pairContinues = character.isLowSurrogate();
+                if (!breakable.isEmpty() && !pairContinues) {
+                    breakable += BreakOpportunity;
+                }
+                breakable += character;
+            }
+            words << breakable;
+        }
+        lines << words.join(u' ');
+    }
+    return lines.join(u'\n');
+}
 
 // QMessageBox wraps at a narrow width of its own; the original boxes broke lines only
 // where the text does, as far as the screen allows.
-void FitWidthToLongestLine(QMessageBox &box, const QString &text) {
+void ShowWrapped(QMessageBox &box, const QString &text) {
     auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
     if (label == nullptr) {
+        box.setText(text);
         return;
     }
+    const int widestAllowed = WidestOnScreen(WidestMessageLine);
+    const QFontMetrics metrics = label->fontMetrics();
     int widest = 0;
     for (const QString &line : text.split(u'\n')) {
-        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        widest = std::max(widest, metrics.horizontalAdvance(line));
     }
-    label->setMinimumWidth(std::min(widest + 1, WidestMessageLine));
+    box.setText(BreakableAnywhere(text, metrics, widestAllowed));
+    label->setMinimumWidth(std::min(widest + 1, widestAllowed));
+    label->setMaximumWidth(widestAllowed);
+}
+
+// A caption with a long file name is cut in its middle, where the name is, and shown
+// whole as the tooltip.
+QLabel *ProgressCaption(const QString &caption) {
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    const int widest = WidestOnScreen(WidestProgressCaption);
+    label->setText(label->fontMetrics().elidedText(caption, Qt::ElideMiddle, widest));
+    label->setToolTip(caption);
+    label->setMaximumWidth(widest);
+    return label;
 }
 
 QMessageBox::Icon IconOf(MessageIcon icon) {
@@ -67,9 +122,7 @@ MessageAnswer QtUserInterface::showMessage(const QString &text, MessageIcon icon
     QMessageBox box;
     box.setWindowTitle(QStringLiteral("Nachtwache"));
     box.setTextFormat(Qt::PlainText);  // a file name must never be read as markup
-    const QString shownText = WithLineFeeds(text);
-    box.setText(shownText);
-    FitWidthToLongestLine(box, shownText);
+    ShowWrapped(box, WithLineFeeds(text));
     box.setIcon(IconOf(icon));
     if (buttons == MessageButtons::Ok) {
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -102,8 +155,9 @@ void QtUserInterface::waitWithProgress(const QString &caption, TransferProgress 
             return;
         }
         if (!window && elapsed.elapsed() >= ShowAfterMilliseconds) {
-            window = std::make_unique<QProgressDialog>(caption, QStringLiteral("Abbrechen"), 0,
+            window = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Abbrechen"), 0,
                                                        ProgressSteps);
+            window->setLabel(ProgressCaption(caption));
             window->setObjectName(QStringLiteral("ProgressWindow"));
             window->setWindowTitle(QStringLiteral("Nachtwache"));
             window->setWindowModality(Qt::ApplicationModal);

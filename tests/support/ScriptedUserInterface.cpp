@@ -23,6 +23,9 @@ std::optional<SecretBytes> ScriptedUserInterface::askPassword(PasswordPurpose pu
 
 void ScriptedUserInterface::waitWithProgress(const QString &caption, TransferProgress &progress) {
     progressCaptions.push_back(caption);
+    if (whenWorking) {
+        whenWorking();
+    }
     while (!progress.finished.load()) {
         if (cancelAtBytes && progress.bytesDone.load() >= *cancelAtBytes) {
             progress.cancelRequested = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ public:
     std::deque<std::optional<QString>> passwords;
     // Answers to Yes/No questions, in order; No when the script runs out.
     std::deque<MessageAnswer> answers;
+    // Called once the work has begun, before waiting for it.
+    std::function<void()> whenWorking;
     // Presses "Abbrechen" once this much has been written.
     std::optional<std::uint64_t> cancelAtBytes;
     std::map<QString, QString> settings;

@@ -3,8 +3,8 @@
 //
 //   fault_runner [-a ALGORITHM] PASSWORD PATH
 //
-// Prints each message the run shows as one line "message: TEXT" and exits with the
-// run's status.
+// Prints "working" once the transfer has begun, each message the run shows as one line
+// "message: TEXT", and exits with the run's status.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +27,14 @@ int main(int argc, char **argv) {
         return 64;
     }
     std::signal(SIGXFSZ, SIG_IGN);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     nachtwache::test::ScriptedUserInterface ui;
     const QString password = QString::fromUtf8(argv[argument]);
     ui.passwords = {password};
+    ui.whenWorking = [] {
+        std::printf("working\n");
+        std::fflush(stdout);
+    };
     nachtwache::ProgramState state;
     state.CryptAlgId = algorithm;
     state.LoadFinished = true;

@@ -14,14 +14,14 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
     // Fills as much of buffer as the source gives in one go.
-    virtual ReadResult read(std::span<std::uint8_t> buffer) = 0;
+    [[nodiscard]] virtual ReadResult read(std::span<std::uint8_t> buffer) = 0;
 };
 
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
     // Writes all of bytes; returns the system's error number, 0 on success.
-    virtual int write(std::span<const std::uint8_t> bytes) = 0;
+    [[nodiscard]] virtual int write(std::span<const std::uint8_t> bytes) = 0;
 };
 
 }  // namespace nachtwache

@@ -13,7 +13,7 @@ class InputFile : public ByteSource {
 public:
     // On failure the result is not open and errorNumber holds the reason; anything but a
     // regular file is refused (EISDIR for a folder, EINVAL for the rest) without blocking.
-    static InputFile Open(const std::string &path, int &errorNumber);
+    [[nodiscard]] static InputFile Open(const std::string &path, int &errorNumber);
 
     bool isOpen() const { return file_.valid(); }
     // The size when it was opened.
@@ -24,7 +24,7 @@ public:
     std::uint64_t position() const { return position_; }
     // How much is left to read, as far as the size at opening tells.
     std::uint64_t remaining() const { return position_ < size_ ? size_ - position_ : 0; }
-    ReadResult read(std::span<std::uint8_t> buffer) override;
+    [[nodiscard]] ReadResult read(std::span<std::uint8_t> buffer) override;
 
 private:
     InputFile(FileDescriptor file, std::uint64_t size, std::uint32_t permissions)

@@ -33,8 +33,8 @@ class OutputFile : public ByteSink {
 public:
     // Prepares the file that publish will name `name`. On failure the result is not open
     // and errorNumber holds the reason.
-    static OutputFile CreateFor(const std::string &name, int &errorNumber,
-                                TemporaryKind kind = TemporaryKind::Unnamed);
+    [[nodiscard]] static OutputFile CreateFor(const std::string &name, int &errorNumber,
+                                              TemporaryKind kind = TemporaryKind::Unnamed);
 
     OutputFile(OutputFile &&other) noexcept = default;
     OutputFile &operator=(OutputFile &&) = delete;

@@ -18,7 +18,7 @@ bool FileExists(const std::string &path);
 
 // The whole file. On failure errorNumber receives the system's error number and the
 // result holds what was read before it; errorNumber is left alone on success.
-Bytes ReadWholeFile(const std::string &path, int &errorNumber);
+[[nodiscard]] Bytes ReadWholeFile(const std::string &path, int &errorNumber);
 
 enum class Numbering : std::int32_t {
     ReplaceExisting = 0,

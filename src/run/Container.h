@@ -31,7 +31,7 @@ struct HeaderReading {
     std::int16_t algorithmId = 0;  // meaningful when valid
 };
 
-HeaderReading ReadContainerHeader(std::span<const std::uint8_t> data);
+[[nodiscard]] HeaderReading ReadContainerHeader(std::span<const std::uint8_t> data);
 
 // Reads hexadecimal digits of either case from the start and stops at the first other
 // character ("2zzz" is 2, "" is 0); 8000 to FFFF are negative, as a 16-bit literal.

@@ -24,7 +24,7 @@ struct TransferResult {
 
 // Stops early when progress.cancelRequested is set or an interruption is pending; advances
 // progress.bytesDone as chunks are written. Does not set progress.finished.
-TransferResult TransformStream(ByteSource &source, ByteSink &sink, crypto::CipherKey &key,
-                               TransferProgress &progress);
+[[nodiscard]] TransferResult TransformStream(ByteSource &source, ByteSink &sink,
+                                             crypto::CipherKey &key, TransferProgress &progress);
 
 }  // namespace nachtwache

@@ -98,23 +98,23 @@ check "incompatible container writes nothing" is "$(listing)" "$before"
 # The stored choice decides the hash of every later file run; a file run stores nothing.
 settings="$XDG_CONFIG_HOME/Feldhaus Software.conf"
 row=0
-for case in absent:0001 3:0003 2:0002 0:0001 4:0001 -1:0001 abc:0001; do
-    stored=${case%%:*}
-    field=${case##*:}
+while IFS='|' read -r stored algorithm <&4; do
+    [[ $stored == \#* ]] && continue
+    field=000$algorithm
     row=$((row + 1))
     rm -f "$settings"
-    [ "$stored" = absent ] || choose_hash "$stored"
+    [ "$stored" = - ] || choose_hash "$stored"
     cp "$settings" "$work/settings.before" 2>/dev/null || rm -f "$work/settings.before"
     cp "$data/Brief.txt" "$files/Wahl$row.txt"
     run_as_user "Wahl$row.txt" type:x key:Tab type:x key:Return
     check "stored '$stored' encrypts with algorithm field $field" \
         is "$(head -c 24 "$files/Wahl$row.txt.nachtwache" | tail -c 4)" "$field"
-    if [ "$stored" = absent ]; then
+    if [ "$stored" = - ]; then
         check "a file run creates no setting" absent "$settings"
     else
         check "a file run leaves the setting '$stored' alone" same "$settings" "$work/settings.before"
     fi
-done
+done 4<"$data/stored-choices.txt"
 
 # The main window: a choice is stored at once and drives a file run started meanwhile.
 rm -f "$settings"

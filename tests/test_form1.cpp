@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(Form1Test, LoadRestoresTheStoredChoiceWithoutWritingIt) {
-    for (const auto &[stored, expected] : test::StoredChoices) {
+    for (const auto &[stored, expected] : test::StoredChoices()) {
         ui.settings.clear();
         if (stored) {
             ui.settings["6242-7724"] = *stored;

@@ -362,7 +362,7 @@ TEST_F(FileRunTest, NewFileGrantsNoMoreThanItsSource) {
 }
 
 TEST(StoredAlgorithmChoice, AnythingButOneToThreeMeansMd2) {
-    for (const auto &[stored, expected] : test::StoredChoices) {
+    for (const auto &[stored, expected] : test::StoredChoices()) {
         ScriptedUserInterface ui;
         if (stored) {
             ui.settings["6242-7724"] = *stored;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -23,15 +24,13 @@ inline constexpr OriginalContainer OriginalContainers[] = {
     {"Brief-sha1.txt.nachtwache", 3},
 };
 
-// What the settings store may hold for the hash choice, and the choice it means.
+// What the settings store may hold for the hash choice, and the choice it means; read from
+// tests/data/stored-choices.txt, which the end-to-end script reads too.
 struct StoredChoice {
     std::optional<QString> stored;  // empty: nothing stored
     std::int16_t algorithmId;
 };
-inline const StoredChoice StoredChoices[] = {
-    {std::nullopt, 1}, {"1", 1},  {"2", 2},   {"3", 3}, {"0", 1},
-    {"4", 1},          {"-1", 1}, {"abc", 1}, {"", 1},  {"70000", 1},
-};
+std::vector<StoredChoice> StoredChoices();
 
 // The version as the build sets it, "2.1" and "2.1.0" for version 2.1.0.
 inline QString ShortVersion() {

@@ -143,13 +143,21 @@ struct ProcessResult {
     std::string output;
 };
 
-ProcessResult RunProcess(const std::vector<std::string> &arguments) {
+struct StartedProcess {
+    pid_t pid = -1;
+    int output = -1;  // the read end of its standard output
+};
+
+// Starts the program in a process group of its own, so that a signal can reach it and
+// whatever it starts alike.
+StartedProcess StartProcess(const std::vector<std::string> &arguments) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) {
         return {};
     }
     const pid_t child = ::fork();
     if (child == 0) {
+        ::setpgid(0, 0);
         ::dup2(pipeEnds[1], STDOUT_FILENO);
         ::close(pipeEnds[0]);
         std::vector<char *> argv;
@@ -161,15 +169,31 @@ ProcessResult RunProcess(const std::vector<std::string> &arguments) {
         std::_Exit(127);
     }
     ::close(pipeEnds[1]);
-    ProcessResult result;
+    return {child, pipeEnds[0]};
+}
+
+// Reads what the process writes until its end, then returns its exit status, or -n when
+// signal n killed it.
+int FinishProcess(const StartedProcess &process, std::string *output = nullptr) {
     char buffer[4096];
-    for (ssize_t count; (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-        result.output.append(buffer, static_cast<std::size_t>(count));
+    for (ssize_t count; (count = ::read(process.output, buffer, sizeof buffer)) > 0;) {
+        if (output != nullptr) {
+            output->append(buffer, static_cast<std::size_t>(count));
+        }
     }
-    ::close(pipeEnds[0]);
+    ::close(process.output);
     int status = 0;
-    ::waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ::waitpid(process.pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+ProcessResult RunProcess(const std::vector<std::string> &arguments) {
+    const StartedProcess process = StartProcess(arguments);
+    if (process.pid < 0) {
+        return {};
+    }
+    ProcessResult result;
+    result.status = FinishProcess(process, &result.output);
     return result;
 }
 
@@ -409,37 +433,15 @@ class InterruptedTest : public testing::TestWithParam<InterruptionCase> {};
 // Starts the runner, sends the signal as soon as the transfer has begun, and returns the
 // exit status.
 int InterruptedRunStatus(const std::vector<std::string> &arguments, int signalNumber) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) {
-        return -1;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setpgid(0, 0);  // strace and the runner alike get the signal, as from a terminal
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::close(pipeEnds[0]);
-        std::vector<char *> argv;
-        for (const auto &argument : arguments) {
-            argv.push_back(const_cast<char *>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        std::_Exit(127);
-    }
-    ::close(pipeEnds[1]);
+    const StartedProcess process = StartProcess(arguments);
     std::string output;
     char buffer[256];
     for (ssize_t count; output.find("working") == std::string::npos &&
-                        (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+                        (count = ::read(process.output, buffer, sizeof buffer)) > 0;) {
         output.append(buffer, static_cast<std::size_t>(count));
     }
-    ::kill(-child, signalNumber);
-    while (::read(pipeEnds[0], buffer, sizeof buffer) > 0) {
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status) + 1000;
+    ::kill(-process.pid, signalNumber);
+    return FinishProcess(process);
 }
 
 TEST_P(InterruptedTest, EndsAsACancelWithTheSignalsStatus) {
@@ -469,7 +471,7 @@ TEST_P(InterruptedTest, EndsAsACancelWithTheSignalsStatus) {
         arguments.push_back(argument);
     }
     EXPECT_EQ(InterruptedRunStatus(arguments, signalNumber), 128 + signalNumber)
-        << "1000 and more: killed by the signal instead of ending the run";
+        << "not killed by it, but ended with its status";
     EXPECT_EQ(folder.snapshot(), before) << "nothing left, the source as it was";
 }
 

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "crypt/CryptMod.h"
+#include "forms/AccessibleRole.h"
 #include "forms/Artwork.h"
 #include "forms/ArtworkPicture.h"
 #include "forms/ClickablePicture.h"
@@ -37,6 +38,7 @@ Form1::Form1(ProgramState &state, UserInterface &ui)
     setWindowTitle(QStringLiteral("?"));
     setFixedSize(FromTwips(0, 0, 4335, 2580).size());
     setWindowIcon(KeyIcon());
+    SetAccessibleRole(*this, QAccessible::Window);
     setFont(DialogFont(font()));
     buildAlgorithmChoice();
     buildButtons();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 
+#include "forms/AccessibleRole.h"
 #include "forms/Artwork.h"
 #include "forms/ClickablePicture.h"
 #include "forms/FormMetrics.h"
@@ -104,6 +105,7 @@ void InfoFormFreeware::buildControls() {
     setFixedSize(FromTwips(0, 0, 9390, 6360).size());
     setFont(DialogFont(font()));
     setWindowIcon(InformationIcon());
+    SetAccessibleRole(*this, QAccessible::Dialog);
 
     auto *banner = new ClickablePicture(MakerBannerVertical, this);
     banner->setObjectName(QStringLiteral("Image1"));
@@ -124,6 +126,7 @@ void InfoFormFreeware::buildControls() {
     line->setFrameShadow(QFrame::Sunken);
     line->setLineWidth(1);
     line->setGeometry(FromTwips(1140, 5565, 8160, 30));
+    SetAccessibleRole(*line, QAccessible::Separator);
 
     buildButtons();
 }

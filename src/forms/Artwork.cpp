@@ -125,7 +125,7 @@ QSize DevicePixels(QSize size, qreal ratio) {
 QPixmap KeyPicture(QSize size, qreal ratio) {
     return PaintedPicture(size, ratio, QSizeF(32, 32), [](QPainter &painter) {
         constexpr double Outline = 1.2;
-        constexpr double Margin = 2;
+        constexpr double Margin = 2.5;
         const QRectF extent = KeyExtent(Outline);
         const double scale =
             std::min((32 - 2 * Margin) / extent.width(), (32 - 2 * Margin) / extent.height());

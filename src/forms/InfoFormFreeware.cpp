@@ -11,7 +11,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-#include <algorithm>
 #include <array>
 
 #include "forms/AccessibleRole.h"

@@ -185,7 +185,8 @@ TEST_F(ShownForm1Test, ClosingTheMainWindowLeavesTheInfoWindowRunning) {
             OpenInfoForm()->close();
         }
     });
-    QTimer::singleShot(3000, [] { QCoreApplication::exit(99); });
+    // Bound to the window, so that it cannot fire in a later test and end its event loops.
+    QTimer::singleShot(3000, form.get(), [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QApplication::exec(), 0) << "quit when the last window closed";
     EXPECT_TRUE(runningWithInfoOpen);
 }

@@ -1,10 +1,14 @@
 #include "forms/Artwork.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <QBitmap>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 #include "routines/ProductInfo.h"
 
@@ -25,15 +29,11 @@ QPixmap TransparentPixmap(int width, int height) {
     return picture;
 }
 
-// The key in a 32 x 32 design grid: bow at the upper left, bit at the lower right. Drawn
-// shape by shape rather than as one united path, which would turn the circles into polygons.
-void PaintKey(QPainter &painter, double outlineWidth) {
-    const QPen outline(BrassOutline, outlineWidth);
-    painter.setPen(outline);
-    painter.setBrush(Brass);
-    painter.save();
-    painter.translate(14.5, 14.5);
-    painter.rotate(-45);
+// The key in a 32 x 32 design grid: bow at the upper left, bit at the lower right.
+const QRectF KeyBow(2, 2, 16, 16);
+const QRectF KeyHole(6, 6, 6, 6);
+
+QPainterPath KeyBlade() {
     QPainterPath blade;
     blade.moveTo(-2, 0);
     for (const QPointF corner :
@@ -42,17 +42,43 @@ void PaintKey(QPainter &painter, double outlineWidth) {
         blade.lineTo(corner);
     }
     blade.closeSubpath();
-    painter.drawPath(blade);
-    painter.restore();
-    painter.drawEllipse(QPointF(10, 10), 8, 8);
-    const QRectF hole(6, 6, 6, 6);
+    return QTransform().translate(14.5, 14.5).rotate(-45).map(blade);
+}
+
+// The bit reaches past the grid's right edge; pictures of the key alone fit this instead.
+QRectF KeyExtent(double outlineWidth) {
+    const double half = outlineWidth / 2;
+    return KeyBlade().boundingRect().united(KeyBow).adjusted(-half, -half, half, half);
+}
+
+// Drawn shape by shape rather than as one united path, which would turn the circles into
+// polygons.
+void PaintKey(QPainter &painter, double outlineWidth) {
+    const QPen outline(BrassOutline, outlineWidth);
+    painter.setPen(outline);
+    painter.setBrush(Brass);
+    painter.drawPath(KeyBlade());
+    painter.drawEllipse(KeyBow);
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.setPen(Qt::NoPen);
-    painter.drawEllipse(hole);
+    painter.drawEllipse(KeyHole);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(outline);
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(hole);
+    painter.drawEllipse(KeyHole);
+}
+
+// A transparent picture of that size at that ratio, its painter mapping the design onto it.
+QPixmap PaintedPicture(QSize size, qreal ratio, QSizeF design,
+                       const std::function<void(QPainter &)> &paint) {
+    QPixmap picture(DevicePixels(size, ratio));
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size.width() / design.width(), size.height() / design.height());
+    paint(painter);
+    return picture;
 }
 
 QFont SizedFont(const char *family, int pixelSize, int weight) {
@@ -78,26 +104,40 @@ void PaintMakerBanner(QPainter &painter) {
                      QString::fromUtf8(MakerSlogan));
 }
 
-// The banner laid out horizontally, then placed by the transform.
-QPixmap MakerBanner(const QTransform &placement) {
+// The banner laid out horizontally, then placed by the transform into the design.
+QPixmap MakerBanner(QSize size, qreal ratio, const QTransform &placement) {
     const QRect layout(0, 0, 1020, 224);
-    QPixmap picture(placement.mapRect(layout).size());
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setTransform(placement);
-    PaintMakerBanner(painter);
-    return picture;
+    return PaintedPicture(size, ratio, placement.mapRect(layout).size(),
+                          [&placement](QPainter &painter) {
+                              painter.setTransform(placement, true);
+                              PaintMakerBanner(painter);
+                          });
 }
 
 }  // namespace
 
+QSize DevicePixels(QSize size, qreal ratio) {
+    // A hair below each whole number, so that 100 x 1.1 stays 110 despite rounding.
+    const auto scaled = [ratio](int extent) { return qCeil(extent * ratio - 1e-6); };
+    return {scaled(size.width()), scaled(size.height())};
+}
+
+QPixmap KeyPicture(QSize size, qreal ratio) {
+    return PaintedPicture(size, ratio, QSizeF(32, 32), [](QPainter &painter) {
+        constexpr double Outline = 1.2;
+        constexpr double Margin = 2.5;
+        const QRectF extent = KeyExtent(Outline);
+        const double scale =
+            std::min((32 - 2 * Margin) / extent.width(), (32 - 2 * Margin) / extent.height());
+        painter.translate(16, 16);
+        painter.scale(scale, scale);
+        painter.translate(-extent.center());
+        PaintKey(painter, Outline);
+    });
+}
+
 QPixmap KeyPicture(int size) {
-    QPixmap picture = TransparentPixmap(size, size);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 32.0, size / 32.0);
-    PaintKey(painter, 1.2);
-    return picture;
+    return KeyPicture(QSize(size, size), 1);
 }
 
 QPixmap ContainerPicture(int size) {
@@ -130,43 +170,43 @@ QPixmap ContainerPicture(int size) {
 
 QIcon KeyIcon() {
     QIcon icon;
-    icon.addPixmap(KeyPicture(16));
-    icon.addPixmap(KeyPicture(32));
+    for (const int size : {16, 32, 64}) {
+        icon.addPixmap(KeyPicture(size));
+    }
     return icon;
 }
 
-QPixmap BinaryDigitsPicture() {
+QPixmap BinaryDigitsPicture(QSize size, qreal ratio) {
     constexpr int Width = 285;
     constexpr int Height = 463;
     constexpr int RowHeight = 18;
     constexpr int DigitWidth = 12;
-    QPixmap picture(Width, Height);
-    QPainter painter(&picture);
-    QLinearGradient ground(0, 0, 0, Height);
-    ground.setColorAt(0, NightBlue);
-    ground.setColorAt(1, NightBlue.lighter(190));
-    painter.fillRect(picture.rect(), ground);
-    painter.setFont(SizedFont("DejaVu Sans Mono", 16, QFont::Bold));
-    std::uint32_t seed = 0x6242'7724;  // a fixed seed: the same picture on every start
-    for (int top = 0; top < Height; top += RowHeight) {
-        for (int left = 2; left < Width; left += DigitWidth) {
-            seed = seed * 1664525u + 1013904223u;
-            QColor digitColour = DigitBlue;
-            digitColour.setAlpha(90 + static_cast<int>(seed >> 25));
-            painter.setPen(digitColour);
-            painter.drawText(QRect(left, top, DigitWidth, RowHeight), Qt::AlignCenter,
-                             (seed >> 16 & 1) != 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    return PaintedPicture(size, ratio, QSizeF(Width, Height), [](QPainter &painter) {
+        QLinearGradient ground(0, 0, 0, Height);
+        ground.setColorAt(0, NightBlue);
+        ground.setColorAt(1, NightBlue.lighter(190));
+        painter.fillRect(QRect(0, 0, Width, Height), ground);
+        painter.setFont(SizedFont("DejaVu Sans Mono", 16, QFont::Bold));
+        std::uint32_t seed = 0x6242'7724;  // a fixed seed: the same picture on every start
+        for (int top = 0; top < Height; top += RowHeight) {
+            for (int left = 2; left < Width; left += DigitWidth) {
+                seed = seed * 1664525u + 1013904223u;
+                QColor digitColour = DigitBlue;
+                digitColour.setAlpha(90 + static_cast<int>(seed >> 25));
+                painter.setPen(digitColour);
+                painter.drawText(QRect(left, top, DigitWidth, RowHeight), Qt::AlignCenter,
+                                 (seed >> 16 & 1) != 0 ? QStringLiteral("1") : QStringLiteral("0"));
+            }
         }
-    }
-    return picture;
+    });
 }
 
-QPixmap MakerBannerHorizontal() {
-    return MakerBanner(QTransform());
+QPixmap MakerBannerHorizontal(QSize size, qreal ratio) {
+    return MakerBanner(size, ratio, QTransform());
 }
 
-QPixmap MakerBannerVertical() {
-    return MakerBanner(QTransform().translate(0, 1020).rotate(-90));
+QPixmap MakerBannerVertical(QSize size, qreal ratio) {
+    return MakerBanner(size, ratio, QTransform().translate(0, 1020).rotate(-90));
 }
 
 QCursor MousePointerCursor() {
@@ -201,7 +241,7 @@ QCursor MousePointerCursor() {
 
 QIcon InformationIcon() {
     QIcon icon;
-    for (const int size : {16, 32}) {
+    for (const int size : {16, 32, 64}) {
         QPixmap picture = TransparentPixmap(size, size);
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);

@@ -2,12 +2,13 @@
 #include "forms/Form1.h"
 
 #include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "crypt/CryptMod.h"
+#include "forms/AccessibleRole.h"
 #include "forms/Artwork.h"
+#include "forms/ArtworkPicture.h"
 #include "forms/ClickablePicture.h"
 #include "forms/FormMetrics.h"
 #include "forms/InfoFormFreeware.h"
@@ -25,16 +26,6 @@ struct ControlLayout {
     QRect geometry;
 };
 
-QLabel *ScaledPicture(const QPixmap &picture, const char *name, const QRect &geometry,
-                      QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setPixmap(picture);
-    label->setScaledContents(true);
-    label->setGeometry(geometry);
-    return label;
-}
-
 }  // namespace
 
 Form1::Form1(ProgramState &state, UserInterface &ui)
@@ -47,15 +38,19 @@ Form1::Form1(ProgramState &state, UserInterface &ui)
     setWindowTitle(QStringLiteral("?"));
     setFixedSize(FromTwips(0, 0, 4335, 2580).size());
     setWindowIcon(KeyIcon());
+    SetAccessibleRole(*this, QAccessible::Window);
     setFont(DialogFont(font()));
-    buildPictures();
     buildAlgorithmChoice();
     buildButtons();
+    buildPictures();  // last: the banner follows the buttons in the tab order
 }
 
 void Form1::buildPictures() {
-    ScaledPicture(BinaryDigitsPicture(), "Picture1", FromTwips(60, 150, 1575, 1785), this);
-    auto *banner = new ClickablePicture(MakerBannerHorizontal(), this);
+    auto *digits = new ArtworkPicture(BinaryDigitsPicture, this);
+    digits->setObjectName(QStringLiteral("Picture1"));
+    digits->setGeometry(FromTwips(60, 150, 1575, 1785));
+    digits->setAccessibleName(QStringLiteral("Binärziffern"));
+    auto *banner = new ClickablePicture(MakerBannerHorizontal, this);
     banner->setObjectName(QStringLiteral("Image1"));
     banner->setGeometry(FromTwips(60, 2040, 1575, 435));
     connect(banner, &ClickablePicture::clicked, this, [this] { OpenMakerSite(ui_); });

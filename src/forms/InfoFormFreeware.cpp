@@ -8,7 +8,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 
+#include <array>
+
+#include "forms/AccessibleRole.h"
 #include "forms/Artwork.h"
 #include "forms/ClickablePicture.h"
 #include "forms/FormMetrics.h"
@@ -27,6 +32,12 @@ constexpr std::int16_t CloseButton = 3;
 
 QPointer<InfoFormFreeware> TheInfoForm;
 
+struct ButtonLayout {
+    std::int16_t index;
+    const char *caption;
+    QRect geometry;
+};
+
 // Push buttons do not wrap their captions; the long ones get line breaks between words.
 QString WrappedCaption(const QString &caption, const QFontMetrics &metrics, int width) {
     QString wrapped;
@@ -41,6 +52,34 @@ QString WrappedCaption(const QString &caption, const QFontMetrics &metrics, int 
         }
     }
     return wrapped + line;
+}
+
+// Where the style draws the caption in a button of that size, less a margin on each side,
+// so that no line touches the frame.
+QSize CaptionRoom(const QPushButton &button, QSize size) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.rect = QRect(QPoint(), size);
+    const int margin = button.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, &button);
+    return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button).size() -
+           QSize(margin, margin);
+}
+
+// Gives the button its caption, wrapped, and the narrowest width from the designed one on
+// (up to twice that) at which the lines fit its designed height.
+void FitCaption(QPushButton &button, const QString &caption, QSize designed) {
+    const QFontMetrics metrics = button.fontMetrics();
+    QSize size = designed;
+    for (; size.width() < 2 * designed.width(); size.rwidth()++) {
+        const QSize room = CaptionRoom(button, size);
+        const QSize needed =
+            metrics.size(Qt::TextShowMnemonic, WrappedCaption(caption, metrics, room.width()));
+        if (needed.width() <= room.width() && needed.height() <= room.height()) {
+            break;
+        }
+    }
+    button.setText(WrappedCaption(caption, metrics, CaptionRoom(button, size).width()));
+    button.resize(size);
 }
 
 QFont TextBlockFont(QFont font) {
@@ -65,8 +104,9 @@ void InfoFormFreeware::buildControls() {
     setFixedSize(FromTwips(0, 0, 9390, 6360).size());
     setFont(DialogFont(font()));
     setWindowIcon(InformationIcon());
+    SetAccessibleRole(*this, QAccessible::Dialog);
 
-    auto *banner = new ClickablePicture(MakerBannerVertical(), this);
+    auto *banner = new ClickablePicture(MakerBannerVertical, this);
     banner->setObjectName(QStringLiteral("Image1"));
     banner->setGeometry(FromTwips(90, 120, 915, 6135));
     connect(banner, &ClickablePicture::clicked, this, [this] { OpenMakerSite(ui_); });
@@ -85,32 +125,39 @@ void InfoFormFreeware::buildControls() {
     line->setFrameShadow(QFrame::Sunken);
     line->setLineWidth(1);
     line->setGeometry(FromTwips(1140, 5565, 8160, 30));
+    SetAccessibleRole(*line, QAccessible::Separator);
 
-    struct ButtonLayout {
-        std::int16_t index;
-        const char *caption;
-        QRect geometry;
-    };
+    buildButtons();
+}
+
+// A longer caption widens its button: the update button to the right, the two at the right
+// end of the row to the left, the mail button moving along with the close button.
+void InfoFormFreeware::buildButtons() {
     const ButtonLayout layouts[] = {
         {UpdateButton, "Auf Feldhaus nach neuer &Version dieser Software suchen",
          FromTwips(1140, 5700, 2655, 555)},
         {MailButton, "&E-Mail an Feldhaus schreiben", FromTwips(6480, 5700, 1575, 555)},
         {CloseButton, "&Fenster schliessen", FromTwips(8190, 5700, 1125, 555)},
     };
-    QWidget *previous = nullptr;
-    for (const auto &layout : layouts) {
+    std::array<QPushButton *, std::size(layouts)> buttons{};
+    for (std::size_t position = 0; position < buttons.size(); ++position) {
+        const ButtonLayout &layout = layouts[position];
         auto *button = new QPushButton(this);
         button->setObjectName(QStringLiteral("Btn%1").arg(layout.index));
-        button->setGeometry(layout.geometry);
-        button->setText(WrappedCaption(QString::fromUtf8(layout.caption), button->fontMetrics(),
-                                       layout.geometry.width() - 10));
+        FitCaption(*button, QString::fromUtf8(layout.caption), layout.geometry.size());
         const std::int16_t index = layout.index;
         connect(button, &QPushButton::clicked, this, [this, index] { Btn_Click(index); });
-        if (previous != nullptr) {
-            setTabOrder(previous, button);
-        }
-        previous = button;
+        buttons[position] = button;
     }
+    buttons[0]->move(layouts[0].geometry.topLeft());
+    int growth = 0;
+    for (const std::size_t position : {2, 1}) {
+        const QRect designed = layouts[position].geometry.translated(-growth, 0);
+        buttons[position]->move(designed.right() + 1 - buttons[position]->width(), designed.top());
+        growth += buttons[position]->width() - designed.width();
+    }
+    setTabOrder(buttons[0], buttons[1]);
+    setTabOrder(buttons[1], buttons[2]);
 }
 
 void InfoFormFreeware::load() {

@@ -21,6 +21,7 @@ public:
 
 private:
     void buildControls();
+    void buildButtons();
     void load();
 
     Desktop &ui_;

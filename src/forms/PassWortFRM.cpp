@@ -11,6 +11,7 @@
 
 #include "crypt/Windows1252.h"
 #include "forms/Artwork.h"
+#include "forms/ArtworkPicture.h"
 #include "forms/FormMetrics.h"
 #include "routines/TextRoutines.h"
 
@@ -47,14 +48,31 @@ QString Spaced(const std::u16string &characters) {
     return listed.join(u' ');
 }
 
-// Labels end just left of the entry boxes, whatever width the font gives their text.
-void PlaceBeforeEntryBox(QLabel *label, const QLineEdit *box) {
-    constexpr int Gap = 4;
-    constexpr int FrameMargin = 2;
+constexpr int CaptionGap = 4;
+
+// The boxes keep their right edge and start where the widest caption leaves room: at the
+// designed place, or further right.
+void PlaceEntryBoxes(const QGroupBox *frame,
+                     std::initializer_list<std::pair<QLabel *, QLineEdit *>> rows) {
+    int left = 0;
+    for (const auto &[label, box] : rows) {
+        const int room = frame->contentsRect().left() +
+                         label->fontMetrics().horizontalAdvance(label->text()) + CaptionGap;
+        left = std::max({left, box->x(), room});
+    }
+    for (const auto &[label, box] : rows) {
+        QRect geometry = box->geometry();
+        geometry.setLeft(left);
+        box->setGeometry(geometry);
+    }
+}
+
+// Captions end just left of their boxes, as wide as the frame leaves them.
+void PlaceBeforeEntryBox(const QGroupBox *frame, QLabel *label, QLineEdit *box) {
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const int right = box->x() - Gap;
-    const int left = std::max(FrameMargin, right - label->sizeHint().width());
-    label->setGeometry(left, box->y(), right - left, box->height());
+    label->setBuddy(box);
+    const int left = frame->contentsRect().left();
+    label->setGeometry(left, box->y(), box->x() - CaptionGap - left, box->height());
 }
 
 }  // namespace
@@ -86,20 +104,24 @@ void PassWortFRM::buildControls() {
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setGeometry(12, 24, 181, 57);
 
-    Image1 = new QLabel(Frame1);
+    Image1 = new ArtworkPicture(KeyPicture, Frame1);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(KeyPicture(32));
     Image1->setGeometry(196, 24, 32, 32);
+    Image1->setAccessibleName(QStringLiteral("Schlüssel"));
 
     txtPassword = new QLineEdit(Frame1);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setGeometry(84, 76, 143, 23);
+    txtPassword->setAccessibleName(QStringLiteral("Passwort"));
 
     txtPasswordWdh = new QLineEdit(Frame1);
     txtPasswordWdh->setObjectName(QStringLiteral("txtPasswordWdh"));
     txtPasswordWdh->setEchoMode(QLineEdit::Password);
     txtPasswordWdh->setGeometry(84, 104, 143, 23);
+    txtPasswordWdh->setAccessibleName(QStringLiteral("Passwort wiederholen"));
+    txtPasswordWdh->setAccessibleDescription(
+        QStringLiteral("Dasselbe Passwort noch einmal, zur Kontrolle"));
 
     lblPassword = new QLabel(QStringLiteral("Passwort:"), Frame1);
     lblPassword->setObjectName(QStringLiteral("lblLabels1"));
@@ -111,8 +133,9 @@ void PassWortFRM::buildControls() {
           static_cast<QWidget *>(lblRepeat)}) {
         plain->setFont(DialogFont(font()));
     }
-    PlaceBeforeEntryBox(lblPassword, txtPassword);
-    PlaceBeforeEntryBox(lblRepeat, txtPasswordWdh);
+    PlaceEntryBoxes(Frame1, {{lblPassword, txtPassword}, {lblRepeat, txtPasswordWdh}});
+    PlaceBeforeEntryBox(Frame1, lblPassword, txtPassword);
+    PlaceBeforeEntryBox(Frame1, lblRepeat, txtPasswordWdh);
 
     cmdCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -139,6 +162,7 @@ void PassWortFRM::load() {
     const QString piece = encrypting() ? QStringLiteral("Ver") : QStringLiteral("Ent");
     Label1->setText(QStringLiteral("Bitte geben Sie das Passwort zum ") + piece +
                     QStringLiteral("schlüsseln der Datei ein:"));
+    setAccessibleDescription(Label1->text());
     Frame1->setTitle(piece + QStringLiteral("schlüsselung"));
     lblRepeat->setVisible(encrypting());
     txtPasswordWdh->setVisible(encrypting());

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The password dialog of the real program as a screen reader sees it: Xvfb, a session bus of
+# its own with the AT-SPI registry, a screen reader announced on it, and the tree read with
+# pyatspi. Afterwards the password is typed as usual, with the bridge running.
+# Usage: accessibility_xvfb.sh PATH/TO/nachtwache PATH/TO/tests/data
+set -uo pipefail
+
+if [ -z "${NACHTWACHE_OWN_SESSION_BUS:-}" ]; then
+    NACHTWACHE_OWN_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+fi
+
+program=$1
+data=$2
+here=$(dirname "$0")
+source "$here/xvfb_user.sh"
+
+# The accessibility bus and registry start on demand from the session bus; with these
+# folders they keep their sockets and settings in this run's own.
+dbus-update-activation-environment XDG_RUNTIME_DIR XDG_CONFIG_HOME
+
+# What Orca does on starting: the toolkits then join the accessibility bus.
+announce_screen_reader() {
+    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+        org.freedesktop.DBus.Properties.Set string:org.a11y.Status \
+        string:ScreenReaderEnabled variant:boolean:true >/dev/null
+}
+accessibility_bus_in_this_run() {
+    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress | grep -q "$XDG_RUNTIME_DIR"
+}
+check "a screen reader is announced on the session bus" announce_screen_reader
+check "the accessibility bus belongs to this run" accessibility_bus_in_this_run
+
+# Starts the program on the file, reads its dialog in the given mode, then types the steps.
+read_then_type() {  # file, mode, steps...
+    local file=$1 mode=$2
+    shift 2
+    (cd "$work/files" && exec "$program" "$file") >"$work/stdout" 2>"$work/stderr" &
+    local pid=$!
+    local window
+    window=$(find_window "$pid" Nachtwache)
+    check "the $mode dialog opens" [ -n "$window" ]
+    timeout 60 /usr/bin/python3 "$here/atspi_password_dialog.py" "$mode"
+    check "a screen reader tells every control of the $mode dialog apart" is "$?" 0
+    focus "$window"
+    for step in "$@"; do
+        case $step in
+            type:*) xdotool type --delay 40 "${step#type:}" ;;
+            key:*) xdotool key --delay 40 "${step#key:}"; sleep 0.3 ;;
+        esac
+    done
+    wait_for_exit "$pid"
+}
+
+cp "$data/Brief.txt" "$work/files/Brief.txt"
+printf '[Nachtwache]\n6242-7724=3\n' >"$XDG_CONFIG_HOME/Feldhaus Software.conf"
+read_then_type Brief.txt encrypt type:geheim key:Tab type:geheim key:Return
+check "with the bridge running, encrypting exits 0" is "$status" 0
+check "and gives the original's container" same "$work/files/Brief.txt.nachtwache" "$data/Brief-sha1.txt.nachtwache"
+
+cp "$data/Brief-md5.txt.nachtwache" "$work/files/Alt.txt.nachtwache"
+read_then_type Alt.txt.nachtwache decrypt type:geheim key:Return
+check "with the bridge running, decrypting exits 0" is "$status" 0
+check "and gives the letter back" same "$work/files/Alt.txt" "$data/Brief.txt"
+
+finish

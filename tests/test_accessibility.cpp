@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "forms/InfoTexts.h"
+#include "routines/TextRoutines.h"
+#include "support/ShownForms.h"
+
+namespace nachtwache {
+namespace {
+
+using test::ShownForms;
+
+const PasswordPurpose BothPurposes[] = {PasswordPurpose::NewContainer,
+                                        PasswordPurpose::OpenContainer};
+
+QString Encrypting(PasswordPurpose purpose, const char *encrypting, const char *decrypting) {
+    return QString::fromUtf8(purpose == PasswordPurpose::NewContainer ? encrypting : decrypting);
+}
+
+struct AccessibleControl {
+    QString form;
+    QString control;  // empty: the form itself
+    QAccessible::Role role;
+    QString name;
+    QString description;
+};
+
+// What a screen reader is told about each control, in both modes of the password dialog.
+std::vector<AccessibleControl> AccessibleControls(PasswordPurpose purpose) {
+    const QString prompt =
+        Encrypting(purpose, "Bitte geben Sie das Passwort zum Verschlüsseln der Datei ein:",
+                   "Bitte geben Sie das Passwort zum Entschlüsseln der Datei ein:");
+    const QString banner = QString::fromUtf8("Website von Feldhaus öffnen");
+    const QString bannerTarget = "Öffnet www.feldhaus.example im Browser";
+    using enum QAccessible::Role;
+    return {
+        {"Form1", "", Window, "Nachtwache", ""},
+        {"Form1", "Picture1", Graphic, QString::fromUtf8("Binärziffern"), ""},
+        {"Form1", "Image1", Link, banner, bannerTarget},
+        {"Form1", "Frame1", Grouping, QString::fromUtf8("Verschlüsselungsmethoden"), ""},
+        {"Form1", "CryptAlgOPT1", RadioButton, "MD2 (128 Bit)", ""},
+        {"Form1", "CryptAlgOPT2", RadioButton, "MD5 (128 Bit)", ""},
+        {"Form1", "CryptAlgOPT3", RadioButton, "SHA (160 Bit)", ""},
+        {"Form1", "Btn9", Button, "OK", ""},
+        {"Form1", "Btn10", Button, "Hilfe", ""},
+        {"Form1", "Btn25", Button, "Info", ""},
+        {"PassWortFRM", "", Dialog, "Nachtwache", prompt},
+        {"PassWortFRM", "Frame1", Grouping,
+         Encrypting(purpose, "Verschlüsselung", "Entschlüsselung"), ""},
+        {"PassWortFRM", "Label1", StaticText, prompt, ""},
+        {"PassWortFRM", "Image1", Graphic, QString::fromUtf8("Schlüssel"), ""},
+        {"PassWortFRM", "lblLabels1", StaticText, "Passwort:", ""},
+        {"PassWortFRM", "txtPassword", EditableText, "Passwort", ""},
+        {"PassWortFRM", "lblLabels0", StaticText, "Wiederholung:", ""},
+        {"PassWortFRM", "txtPasswordWdh", EditableText, "Passwort wiederholen",
+         "Dasselbe Passwort noch einmal, zur Kontrolle"},
+        {"PassWortFRM", "cmdCancel", Button, "Abbrechen", ""},
+        {"PassWortFRM", "cmdOK", Button, "OK", ""},
+        {"InfoFormFreeware", "", Dialog, QString::fromUtf8("Info über Nachtwache"), ""},
+        {"InfoFormFreeware", "Image1", Link, banner, bannerTarget},
+        {"InfoFormFreeware", "Label0", StaticText,
+         WithLineFeeds(InfoText(QDate::currentDate().year())), ""},
+        {"InfoFormFreeware", "Line1", Separator, "", ""},
+        {"InfoFormFreeware", "Btn1", Button,
+         "Auf Feldhaus nach neuer Version dieser Software suchen", ""},
+        {"InfoFormFreeware", "Btn0", Button, "E-Mail an Feldhaus schreiben", ""},
+        {"InfoFormFreeware", "Btn3", Button, "Fenster schliessen", ""},
+    };
+}
+
+QAccessibleInterface *Accessible(QWidget *widget) {
+    return widget != nullptr ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+}
+
+// Line breaks read as blanks: the info dialog's buttons wrap their captions.
+QString Unwrapped(QString name) {
+    return name.replace(u'\n', u' ');
+}
+
+TEST(FormAccessibility, EveryControlHasItsNameRoleAndDescription) {
+    for (const PasswordPurpose purpose : BothPurposes) {
+        ShownForms forms(purpose);
+        for (const AccessibleControl &row : AccessibleControls(purpose)) {
+            const std::string where = (row.form + "." + row.control).toStdString();
+            QWidget *widget = row.control.isEmpty() ? &forms.form(row.form)
+                                                    : forms.control(row.form, row.control);
+            QAccessibleInterface *accessible = Accessible(widget);
+            ASSERT_NE(accessible, nullptr) << where;
+            EXPECT_EQ(accessible->role(), row.role) << where;
+            EXPECT_EQ(Unwrapped(accessible->text(QAccessible::Name)).toStdString(),
+                      Unwrapped(row.name).toStdString())
+                << where;
+            EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(),
+                      row.description.toStdString())
+                << where;
+        }
+    }
+}
+
+// A control added later without a row above would go unnoticed by this table.
+TEST(FormAccessibility, TheTableCoversEveryControl) {
+    ShownForms forms(PasswordPurpose::NewContainer);
+    const std::vector<AccessibleControl> rows = AccessibleControls(PasswordPurpose::NewContainer);
+    for (QWidget *form : forms.all()) {
+        for (QWidget *child : form->findChildren<QWidget *>()) {
+            const bool listed = std::any_of(rows.begin(), rows.end(), [&](const auto &row) {
+                return row.form == form->objectName() && row.control == child->objectName();
+            });
+            EXPECT_TRUE(listed) << form->objectName().toStdString() << " has "
+                                << child->metaObject()->className() << " \""
+                                << child->objectName().toStdString() << "\"";
+        }
+    }
+}
+
+TEST(FormAccessibility, EachCaptionLabelsItsBox) {
+    ShownForms forms(PasswordPurpose::NewContainer);
+    const std::pair<const char *, const char *> rows[] = {{"lblLabels1", "txtPassword"},
+                                                          {"lblLabels0", "txtPasswordWdh"}};
+    for (const auto &[label, box] : rows) {
+        EXPECT_EQ(forms.control<QLabel>("PassWortFRM", label)->buddy(),
+                  forms.control("PassWortFRM", box));
+        QAccessibleInterface *caption = Accessible(forms.control("PassWortFRM", label));
+        bool labelled = false;
+        for (const auto &[other, relation] :
+             Accessible(forms.control("PassWortFRM", box))->relations(QAccessible::Label)) {
+            labelled = labelled || other == caption;
+        }
+        EXPECT_TRUE(labelled) << box << " is labelled by " << label;
+    }
+}
+
+TEST(FormAccessibility, TheRepeatBoxIsAbsentWhenOpeningAContainer) {
+    for (const PasswordPurpose purpose : BothPurposes) {
+        ShownForms forms(purpose);
+        for (const char *name : {"txtPasswordWdh", "lblLabels0"}) {
+            EXPECT_EQ(Accessible(forms.control("PassWortFRM", name))->state().invisible,
+                      purpose == PasswordPurpose::OpenContainer)
+                << name;
+        }
+        EXPECT_FALSE(Accessible(forms.control("PassWortFRM", "txtPassword"))->state().invisible);
+    }
+}
+
+// What a screen reader's "activate" does: the same as a click.
+TEST(FormAccessibility, BannersAreLinksThatAssistiveTechnologyCanFollow) {
+    ShownForms forms(PasswordPurpose::NewContainer);
+    for (const char *form : {"Form1", "InfoFormFreeware"}) {
+        forms.ui.shellRequests.clear();
+        QAccessibleInterface *banner = Accessible(forms.control(form, "Image1"));
+        EXPECT_TRUE(banner->state().focusable) << form;
+        EXPECT_TRUE(banner->state().linked) << form;
+        QAccessibleActionInterface *actions = banner->actionInterface();
+        ASSERT_NE(actions, nullptr) << form;
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(forms.ui.shellRequests,
+                  (std::vector<test::ShellRequest>{{"www.feldhaus.example", ShowWish::Maximized}}))
+            << form;
+    }
+}
+
+}  // namespace
+}  // namespace nachtwache

@@ -82,10 +82,12 @@ TEST(ProgressWindow, ALongNameIsCutInTheMiddleAndShownLiterally) {
     QTimer::singleShot(10000, [&] { progress.finished = true; });
     ui.waitWithProgress(caption, progress);
     EXPECT_EQ(format, Qt::PlainText);
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Nachtwache verschlüsselt <b>FETT")))
-        << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("Name.pdf …"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QChar(u'…'))) << "cut in the middle";
+    const auto cut = shown.indexOf(QChar(u'…'));
+    ASSERT_LT(shown.size(), caption.size()) << "cut: " << shown.toStdString();
+    ASSERT_GT(cut, 0) << "in the middle: " << shown.toStdString();
+    EXPECT_TRUE(caption.startsWith(shown.left(cut))) << shown.toStdString();
+    EXPECT_TRUE(caption.endsWith(shown.mid(cut + 1))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Name.pdf …"))) << "the name's end stays";
     EXPECT_EQ(tip, caption) << "whole as the tooltip";
     EXPECT_LE(windowWidth, QGuiApplication::primaryScreen()->availableGeometry().width());
 }

@@ -32,7 +32,8 @@ QString InfoTitle() {
 QString InfoText(int currentYear) {
     const QString description = Latin1(ProductDescription);
     return Latin1(ProductName) + AppVersionText(BracketedShortVersion) + QStringLiteral(" \u2013") +
-           (description.isEmpty() ? QString() : QStringLiteral(" ")) + description + ParagraphBreak + CopyrightLine(currentYear) + ParagraphBreak +
+           (description.isEmpty() ? QString() : QStringLiteral(" ")) + description +
+           ParagraphBreak + CopyrightLine(currentYear) + ParagraphBreak +
            QStringLiteral(
                "Verbesserungsvorschläge sind mir immer gern willkommen. Weitere "
                "interessante Tools und Infos finden Sie auf meiner Web-Site unter ") +

@@ -23,6 +23,8 @@ public:
     // How much is left to read, as far as the size at opening tells.
     std::uint64_t remaining() const { return position_ < size_ ? size_ - position_ : 0; }
     ReadResult read(std::span<std::uint8_t> buffer) override;
+    // Fills buffer with what read would give next, but leaves the position where it is.
+    ReadResult peek(std::span<std::uint8_t> buffer) const;
 
 private:
     InputFile(FileDescriptor file, std::uint64_t size) : file_(std::move(file)), size_(size) {}

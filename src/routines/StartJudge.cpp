@@ -1,6 +1,8 @@
 #include "routines/StartJudge.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include <QByteArray>
 #include <QMimeDatabase>
@@ -106,6 +108,40 @@ bool FewStrayBytesInWindows1252(std::span<const std::uint8_t> bytes) {
     return FewStrays(static_cast<std::size_t>(strays), bytes.size());
 }
 
+// The odds, per test, that random bytes pass for structured ones.
+constexpr double Improbable = 1e-7;
+
+// The probability that a count of successes in n trials of probability p reaches k.
+double UpperTail(std::size_t n, double p, std::size_t k) {
+    double tail = 0;
+    for (std::size_t successes = k; successes <= n; ++successes) {
+        const double logTerm = std::lgamma(n + 1.0) - std::lgamma(successes + 1.0) -
+                               std::lgamma(n - successes + 1.0) + successes * std::log(p) +
+                               (n - successes) * std::log1p(-p);
+        const double term = std::exp(logTerm);
+        tail += term;
+        if (successes > n * p && term < tail * 1e-12) {
+            break;
+        }
+    }
+    return tail;
+}
+
+// Headers repeat bytes, zeros above all, and spell names and tags in ASCII; random bytes
+// do neither more than chance allows.
+bool HasStructure(std::span<const std::uint8_t> bytes) {
+    std::array<std::size_t, 256> counts{};
+    std::size_t ascii = 0;
+    for (const std::uint8_t byte : bytes) {
+        ++counts[byte];
+        ascii += (byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\n' || byte == '\r';
+    }
+    constexpr double AsciiShare = 98.0 / 256;
+    const std::size_t most = *std::ranges::max_element(counts);
+    return counts.size() * UpperTail(bytes.size(), 1.0 / 256, most) < Improbable ||
+           UpperTail(bytes.size(), AsciiShare, ascii) < Improbable;
+}
+
 // A stateful decoder keeps a character cut off at the end pending instead of failing on it.
 std::optional<QString> Decoded(QStringDecoder::Encoding encoding, QByteArrayView bytes) {
     QStringDecoder decoder(encoding);
@@ -114,6 +150,23 @@ std::optional<QString> Decoded(QStringDecoder::Encoding encoding, QByteArrayView
         return std::nullopt;
     }
     return text;
+}
+
+// A name like "Schrift.pcf.gz" stands for a font, and its content may also be just what
+// ".gz" alone says.
+QString LastExtensionAlone(const QString &fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot > 0 ? QStringLiteral("x") + fileName.sliced(dot) : QString();
+}
+
+// Mostly one type; a few extensions stand for several ("OpenType-Schrift" and a template).
+QString Described(const QList<QMimeType> &types) {
+    QStringList descriptions;
+    for (const QMimeType &type : types) {
+        descriptions.append(type.comment());
+    }
+    descriptions.sort();
+    return descriptions.join(QStringLiteral(" oder "));
 }
 
 }  // namespace
@@ -132,20 +185,44 @@ bool ReadsAsText(std::span<const std::uint8_t> bytes) {
     return FewStrayBytesInWindows1252(bytes);
 }
 
+bool LooksRandom(std::span<const std::uint8_t> bytes) {
+    for (const std::size_t window : {64, 512, 4096}) {
+        if (HasStructure(bytes.first(std::min(window, bytes.size())))) {
+            return false;
+        }
+        if (window >= bytes.size()) {
+            break;
+        }
+    }
+    return true;
+}
+
 StartJudgement JudgeStart(const QString &fileName, std::span<const std::uint8_t> start) {
     if (start.size() < ShortestJudgedStart) {
         return {};
     }
     const QMimeDatabase database;
-    const QList<QMimeType> claimed = database.mimeTypesForFileName(fileName);
-    if (claimed.isEmpty() || !std::ranges::all_of(claimed, Judgeable)) {
+    const QList<QMimeType> named = database.mimeTypesForFileName(fileName);
+    QList<QMimeType> claimed = named;
+    for (const QMimeType &type : database.mimeTypesForFileName(LastExtensionAlone(fileName))) {
+        if (!claimed.contains(type)) {
+            claimed.append(type);
+        }
+    }
+    if (named.isEmpty() || !std::ranges::all_of(claimed, Judgeable)) {
         return {};
     }
     const QMimeType read = database.mimeTypeForData(ViewOf(start).toByteArray());
-    const bool fits = std::ranges::any_of(
-        claimed, [&](const QMimeType &named) { return Fits(named, read, start); });
-    return {fits ? StartFit::Fits : StartFit::DoesNotFit,
-            database.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).comment()};
+    if (std::ranges::any_of(claimed,
+                            [&](const QMimeType &type) { return Fits(type, read, start); })) {
+        return {StartFit::Fits, Described(named)};
+    }
+    // Structured content of another kind: the name may lie, or the database may not know
+    // this variant of the type (Excel 97, ELF libraries, Python 3 bytecode, ...).
+    if (!LooksRandom(start)) {
+        return {};
+    }
+    return {StartFit::DoesNotFit, Described(named)};
 }
 
 }  // namespace nachtwache

@@ -19,9 +19,11 @@ inline constexpr std::size_t JudgedStartLength = std::size_t{64} * 1024;
 inline constexpr std::size_t ShortestJudgedStart = 16;
 
 enum class StartFit {
-    NoJudgement,  // an unknown name, a type with neither magic nor text, or a short start
+    // An unknown name, a type with neither magic nor text, a short start, or a start that
+    // does not fit but is structured content of some other kind.
+    NoJudgement,
     Fits,
-    DoesNotFit,
+    DoesNotFit,  // and looks random, as what a wrong password gives does
 };
 
 struct StartJudgement {
@@ -31,8 +33,10 @@ struct StartJudgement {
 
 // The start fits when it meets the magic rules of the name's type or of a type it derives
 // from, when Qt's reading of the start is that type or one related to it, or, for a text
-// type, when it reads as text. A name that several types claim fits when any of them fits;
-// if any of them cannot be judged, there is no judgement.
+// type, when it reads as text. The types of the whole name and of its last extension alone
+// are claimed; the start fits when it fits any of them, and if any of them cannot be
+// judged, there is no judgement. A start that fits none is judged not to fit only when it
+// looks random; the description names the whole name's types.
 [[nodiscard]] StartJudgement JudgeStart(const QString &fileName,
                                         std::span<const std::uint8_t> start);
 
@@ -40,5 +44,10 @@ struct StartJudgement {
 // one character in 32 a control character other than tab, line feed, form feed and
 // carriage return. A character cut off at the end does not count.
 [[nodiscard]] bool ReadsAsText(std::span<const std::uint8_t> bytes);
+
+// Whether bytes look like what a wrong password gives: random, without the repeated bytes
+// and the ASCII tags that the start of real content has. Looked at on the first 64, 512 and
+// 4096 bytes; random bytes look otherwise at odds below one in a million.
+[[nodiscard]] bool LooksRandom(std::span<const std::uint8_t> bytes);
 
 }  // namespace nachtwache

@@ -37,6 +37,9 @@ public:
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return MessageAnswer::Ok;
     }
+    DoubtfulPasswordAnswer passwordSeemsWrong(const QString &, const QString &) override {
+        return DoubtfulPasswordAnswer::GoOn;
+    }
     void beep() override {}
     void waitWithProgress(const QString &, TransferProgress &progress) override {
         while (!progress.finished.load()) {

@@ -45,6 +45,40 @@ key=$(printf 'Schlüssel€' | iconv -f UTF-8 -t WINDOWS-1252 | sha1sum | cut -c
   openssl enc -rc4 -K "$key" -provider legacy -provider default <"$files/binär.dat"; } >"$work/expected"
 check "umlaut password gives the reference container" same "$files/binär.dat.nachtwache" "$work/expected"
 
+# A wrong password on a PDF container: its decrypted start is no PDF, so the program asks
+# before writing anything. "Nein" (Return, the default) brings the password dialog back
+# empty; the right password then writes the file and nothing else. A wrong password alone
+# would have written noise and ended at once, so only the question and the retry give
+# the PDF back.
+printf '%%PDF-1.4\n%%\342\343\317\323\n1 0 obj\n<< /Type /Catalog >>\nendobj\n' >"$work/Vertrag.pdf"
+head -c 100000 /dev/urandom >>"$work/Vertrag.pdf"
+cp "$work/Vertrag.pdf" "$files/Vertrag.pdf"
+choose_hash 3
+run_as_user Vertrag.pdf type:geheim key:Tab type:geheim key:Return
+rm "$files/Vertrag.pdf"
+before=$(listing)
+run_as_user Vertrag.pdf.nachtwache type:falsch key:Return key:Return type:geheim key:Return
+check "wrong password, 'Nein', right password: exit 0" is "$status" 0
+check "the right password gives the PDF" same "$files/Vertrag.pdf" "$work/Vertrag.pdf"
+rm "$files/Vertrag.pdf"
+check "nothing else is written" is "$(listing)" "$before"
+
+# "Nein" again and again, then cancelling the dialog: status 2, nothing written.
+before=$(listing)
+run_as_user Vertrag.pdf.nachtwache type:falsch key:Return key:Escape type:anders key:Return key:Escape key:Escape
+check "wrong twice, then cancel: exit 2" is "$status" 2
+check "cancelling after the question writes nothing" is "$(listing)" "$before"
+
+# "Ja" decrypts with the wrong password all the same, as before the check: the bytes RC4
+# gives under that key, built independently from openssl and sha1sum.
+run_as_user Vertrag.pdf.nachtwache type:falsch key:Return key:alt+j
+check "'Ja' exits 0" is "$status" 0
+key=$(printf 'falsch' | sha1sum | cut -c1-10)0000000000000000000000
+tail -c +25 "$files/Vertrag.pdf.nachtwache" |
+    openssl enc -rc4 -K "$key" -provider legacy -provider default >"$work/expected"
+check "'Ja' writes what the wrong password gives" same "$files/Vertrag.pdf" "$work/expected"
+rm "$files/Vertrag.pdf" "$files/Vertrag.pdf.nachtwache"
+
 # A password of characters without a Windows-1252 byte is refused while encrypting: a
 # warning, then the dialog again, where Escape cancels and nothing is written.
 before=$(listing)

@@ -21,12 +21,14 @@
 #include "run/Container.h"
 #include "run/Module1.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/SharedCases.h"
 #include "support/TempFolder.h"
 
 namespace nachtwache {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ContainerOf;
 using test::FileEntry;
 using test::ReadBytes;
 using test::TempFolder;
@@ -39,14 +41,6 @@ Bytes Pattern(std::size_t length) {
         data[index] = static_cast<std::uint8_t>(index * 29 + (index >> 10));
     }
     return data;
-}
-
-Bytes ContainerOf(const Bytes &plain, std::int16_t algorithmId, std::u16string_view password) {
-    const std::string header = ContainerHeader(algorithmId);
-    Bytes container(header.begin(), header.end());
-    const Bytes payload = EncryptText(algorithmId, crypto::CALG_RC4, plain, password);
-    container.insert(container.end(), payload.begin(), payload.end());
-    return container;
 }
 
 // The folder after a run equals the one before plus exactly the named new file.

@@ -34,6 +34,14 @@ QString ShownText(const QMessageBox &box) {
     return box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
 }
 
+void Click(QMessageBox &box, const QString &caption) {
+    for (QAbstractButton *button : box.buttons()) {
+        if (button->text() == caption) {
+            button->click();
+        }
+    }
+}
+
 TEST(MessageBox, ShowsTextLiterallyUnderTheProductsTitle) {
     QtUserInterface ui;
     const QString text = QStringLiteral("Die Datei\r<b>FETT</b>.txt\rfehlt.");
@@ -101,16 +109,37 @@ TEST(MessageBox, NoIsTheDefaultAndTheEscapeAnswer) {
                   expected);
         EXPECT_EQ(defaultCaption, QStringLiteral("&Nein"));
     }
-    WhenTheBoxIsUp([](QMessageBox &box) {
-        for (QAbstractButton *button : box.buttons()) {
-            if (button->text() == QStringLiteral("&Ja")) {
-                button->click();
-            }
-        }
-    });
+    WhenTheBoxIsUp([](QMessageBox &box) { Click(box, QStringLiteral("&Ja")); });
     EXPECT_EQ(ui.showMessage(QStringLiteral("Sicher?"), MessageIcon::Information,
                              MessageButtons::YesNoDefaultNo),
               MessageAnswer::Yes);
+}
+
+TEST(MessageBox, DoubtfulPasswordWarnsAndNoAsksAgain) {
+    QtUserInterface ui;
+    const QString expectedText = QString::fromUtf8(
+        "Das Passwort ist vermutlich falsch: Der entschlüsselte Inhalt passt nicht zu einer "
+        "Datei vom Typ PDF-Dokument.\n\nTrotzdem entschlüsseln?");
+    const std::pair<Qt::Key, DoubtfulPasswordAnswer> rows[] = {
+        {Qt::Key_Return, DoubtfulPasswordAnswer::AskAgain},
+        {Qt::Key_Escape, DoubtfulPasswordAnswer::AskAgain}};
+    for (const auto &[key, expected] : rows) {
+        QString shown;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        WhenTheBoxIsUp([&, key = key](QMessageBox &box) {
+            shown = ShownText(box);
+            icon = box.icon();
+            QTest::keyClick(&box, key);
+        });
+        EXPECT_EQ(
+            ui.passwordSeemsWrong(QStringLiteral("Vertrag.pdf"), QStringLiteral("PDF-Dokument")),
+            expected);
+        EXPECT_EQ(shown, expectedText);
+        EXPECT_EQ(icon, QMessageBox::Warning);
+    }
+    WhenTheBoxIsUp([](QMessageBox &box) { Click(box, QStringLiteral("&Ja")); });
+    EXPECT_EQ(ui.passwordSeemsWrong(QStringLiteral("Vertrag.pdf"), QStringLiteral("PDF-Dokument")),
+              DoubtfulPasswordAnswer::GoOn);
 }
 
 }  // namespace

@@ -9,8 +9,11 @@
 #include <functional>
 #include <optional>
 
+#include <QLocale>
+
 #include "crypt/CryptMod.h"
 #include "routines/FileRoutines.h"
+#include "routines/StartJudge.h"
 #include "run/Container.h"
 #include "run/Module1.h"
 #include "support/ScriptedUserInterface.h"
@@ -82,6 +85,7 @@ TEST_P(CompatibleRunTest, DecryptsWithTheHeadersHashWhateverIsChosen) {
     EXPECT_EQ(runOn("Brief.txt.nachtwache"), ExitStatus::Done);
     EXPECT_EQ(ui.passwordPurposes, std::vector{PasswordPurpose::OpenContainer});
     EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.doubts.empty());
     EXPECT_EQ(ReadBytes(folder / "Brief.txt"), TestData("Brief.txt"));
     EXPECT_EQ(ReadBytes(folder / "Brief.txt.nachtwache"), TestData(GetParam().file));
 }
@@ -228,6 +232,105 @@ TEST_F(FileRunTest, CancellingWritesNothing) {
     }
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(folder.snapshot(), before);
+}
+
+// --- A wrong password, caught by the decrypted start ------------------------------------
+
+// Larger than the judged start, so that the check and the streamed run must each begin at
+// the payload's first byte with a key of their own.
+Bytes PdfContent() {
+    Bytes content = BytesOf("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
+    for (std::size_t index = content.size(); index < 3 * JudgedStartLength + 5; ++index) {
+        content.push_back(static_cast<std::uint8_t>(index * 31 + (index >> 9)));
+    }
+    return content;
+}
+
+class WrongPasswordTest : public FileRunTest {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        WriteBytes(folder / "Vertrag.pdf.nachtwache", Container);
+        before = folder.snapshot();
+    }
+    void TearDown() override { QLocale::setDefault(previousLocale); }
+
+    ExitStatus decrypt() { return runOn("Vertrag.pdf.nachtwache"); }
+
+    void expectDoubts(std::size_t count) {
+        ASSERT_EQ(ui.doubts.size(), count);
+        for (const auto &[fileName, type] : ui.doubts) {
+            EXPECT_EQ(fileName, QStringLiteral("Vertrag.pdf"));
+            EXPECT_EQ(type, QStringLiteral("PDF-Dokument"));
+        }
+        EXPECT_TRUE(ui.messages.empty());
+    }
+
+    void expectOnlyAdded(const Bytes &content) {
+        auto expected = before;
+        expected["Vertrag.pdf"] = test::FileEntry(content);
+        EXPECT_EQ(folder.snapshot(), expected);
+    }
+
+    const Bytes Content = PdfContent();
+    const Bytes Container = test::ContainerOf(Content, AlgorithmSha1, u"richtig");
+    std::map<std::string, std::string> before;
+    QLocale previousLocale;
+};
+
+TEST_F(WrongPasswordTest, IsAskedAgainAndTheRightOneWritesTheFileAlone) {
+    ui.passwords = {QStringLiteral("falsch"), QStringLiteral("auch falsch"),
+                    QStringLiteral("richtig")};
+    ui.doubtAnswers = {DoubtfulPasswordAnswer::AskAgain, DoubtfulPasswordAnswer::AskAgain};
+    EXPECT_EQ(decrypt(), ExitStatus::Done);
+    expectDoubts(2);
+    EXPECT_EQ(ui.passwordPurposes, std::vector(3, PasswordPurpose::OpenContainer));
+    EXPECT_EQ(ui.progressCaptions.size(), 1u) << "one streamed run, for the right password";
+    expectOnlyAdded(Content);
+}
+
+TEST_F(WrongPasswordTest, GoingOnWritesWhatThatPasswordGives) {
+    ui.passwords = {QStringLiteral("falsch")};
+    ui.doubtAnswers = {DoubtfulPasswordAnswer::GoOn};
+    EXPECT_EQ(decrypt(), ExitStatus::Done);
+    expectDoubts(1);
+    const Bytes payload(Container.begin() + ContainerHeaderLength, Container.end());
+    expectOnlyAdded(DecryptText(AlgorithmSha1, crypto::CALG_RC4, payload, u"falsch"));
+}
+
+TEST_F(WrongPasswordTest, CancellingTheNextPasswordWritesNothing) {
+    ui.passwords = {QStringLiteral("falsch"), std::nullopt};
+    ui.doubtAnswers = {DoubtfulPasswordAnswer::AskAgain};
+    EXPECT_EQ(decrypt(), ExitStatus::Cancelled);
+    expectDoubts(1);
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+TEST_F(WrongPasswordTest, StoppingFailsAndWritesNothing) {
+    ui.passwords = {QStringLiteral("falsch")};
+    ui.doubtAnswers = {DoubtfulPasswordAnswer::Stop};
+    EXPECT_EQ(decrypt(), ExitStatus::Failed);
+    expectDoubts(1);
+    EXPECT_EQ(ui.passwordPurposes.size(), 1u);
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+TEST_F(WrongPasswordTest, RightPasswordRaisesNoDoubt) {
+    ui.passwords = {QStringLiteral("richtig")};
+    EXPECT_EQ(decrypt(), ExitStatus::Done);
+    expectDoubts(0);
+    expectOnlyAdded(Content);
+}
+
+// Without a type to judge by, a wrong password goes unnoticed, as it always did.
+TEST_F(WrongPasswordTest, NameWithoutJudgeableTypeGoesOnUnasked) {
+    WriteBytes(folder / "Vertrag.xyz.nachtwache", Container);
+    ui.passwords = {QStringLiteral("falsch")};
+    EXPECT_EQ(runOn("Vertrag.xyz.nachtwache"), ExitStatus::Done);
+    expectDoubts(0);
+    const Bytes payload(Container.begin() + ContainerHeaderLength, Container.end());
+    EXPECT_EQ(ReadBytes(folder / "Vertrag.xyz"),
+              DecryptText(AlgorithmSha1, crypto::CALG_RC4, payload, u"falsch"));
 }
 
 TEST_F(FileRunTest, ContainerWithoutNameIsRefusedBeforeThePassword) {

@@ -2,8 +2,34 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace nachtwache {
+
+namespace {
+
+// Reads until the buffer is full or the file ends; readSome gets the unfilled rest and how
+// much is filled already.
+template <typename ReadSome>
+ReadResult Fill(std::span<std::uint8_t> buffer, ReadSome readSome) {
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t count = readSome(buffer.subspan(filled), filled);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return {filled, errno};
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    return {filled, 0};
+}
+
+}  // namespace
 
 InputFile InputFile::Open(const std::string &path, int &errorNumber) {
     // Non-blocking, so that a FIFO put in the file's place cannot hang the open.
@@ -28,23 +54,18 @@ InputFile InputFile::Open(const std::string &path, int &errorNumber) {
 }
 
 ReadResult InputFile::read(std::span<std::uint8_t> buffer) {
-    std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        const ssize_t count = ::read(file_.get(), buffer.data() + filled, buffer.size() - filled);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            position_ += filled;
-            return {filled, errno};
-        }
-        if (count == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(count);
-    }
-    position_ += filled;
-    return {filled, 0};
+    const ReadResult result = Fill(buffer, [this](std::span<std::uint8_t> rest, std::size_t) {
+        return ::read(file_.get(), rest.data(), rest.size());
+    });
+    position_ += result.count;
+    return result;
+}
+
+ReadResult InputFile::peek(std::span<std::uint8_t> buffer) const {
+    return Fill(buffer, [this](std::span<std::uint8_t> rest, std::size_t filled) {
+        return ::pread(file_.get(), rest.data(), rest.size(),
+                       static_cast<off_t>(position_ + filled));
+    });
 }
 
 }  // namespace nachtwache

@@ -25,6 +25,8 @@ public:
     // How much is left to read, as far as the size at opening tells.
     std::uint64_t remaining() const { return position_ < size_ ? size_ - position_ : 0; }
     [[nodiscard]] ReadResult read(std::span<std::uint8_t> buffer) override;
+    // Fills buffer with what read would give next, but leaves the position where it is.
+    [[nodiscard]] ReadResult peek(std::span<std::uint8_t> buffer) const;
 
 private:
     InputFile(FileDescriptor file, std::uint64_t size, std::uint32_t permissions)

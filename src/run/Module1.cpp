@@ -17,6 +17,7 @@
 #include "routines/VersionRoutines.h"
 #include "run/Container.h"
 #include "run/Interruption.h"
+#include "run/StartCheck.h"
 #include "run/Transfer.h"
 
 namespace nachtwache {
@@ -185,9 +186,21 @@ ExitStatus DecryptFile(UserInterface &ui, const std::string &path) {
     if (const int refusal = FolderRefusalFor(plainName); refusal != 0) {
         return FatalCannotWrite(ui, plainName, refusal);
     }
-    const std::optional<SecretBytes> password = RequestPassword(ui, PasswordPurpose::OpenContainer);
-    if (!password) {
-        return ExitStatus::Cancelled;
+    std::optional<SecretBytes> password = RequestPassword(ui, PasswordPurpose::OpenContainer);
+    // A wrong password is asked again for as long as the user wants.
+    for (;;) {
+        if (!password) {
+            return ExitStatus::Cancelled;
+        }
+        const DoubtfulPasswordAnswer answer =
+            CheckDecryptedStart(ui, input, plainName, reading.algorithmId, *password);
+        if (answer == DoubtfulPasswordAnswer::GoOn) {
+            break;
+        }
+        if (answer == DoubtfulPasswordAnswer::Stop) {
+            return ExitStatus::Failed;
+        }
+        password = RequestPassword(ui, PasswordPurpose::OpenContainer);
     }
     return Transform(ui, *password, input,
                      {path,

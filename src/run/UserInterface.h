@@ -19,6 +19,13 @@ enum class PasswordPurpose {
     OpenContainer,  // typed once; such characters become "?", as they always did
 };
 
+// What to do with a password whose decryption does not fit the file's type.
+enum class DoubtfulPasswordAnswer {
+    GoOn,      // decrypt with it all the same
+    AskAgain,  // forget it and ask for the password once more
+    Stop,      // write nothing; the run ends as failed, the interface having said why
+};
+
 class UserInterface : public Desktop {
 public:
     // True when an interactive instance of this user's is already running; the first
@@ -27,6 +34,10 @@ public:
 
     // The password's Windows-1252 bytes, or nothing when the user cancelled.
     [[nodiscard]] virtual std::optional<SecretBytes> askPassword(PasswordPurpose purpose) = 0;
+    // The start of the container decrypted with the password does not fit a file named
+    // fileName, of the type described; nothing has been written yet.
+    [[nodiscard]] virtual DoubtfulPasswordAnswer passwordSeemsWrong(
+        const QString &fileName, const QString &typeDescription) = 0;
     virtual void beep() = 0;
     // Returns when progress.finished is set. Work that is still running after about half
     // a second gets a progress window whose "Abbrechen" sets progress.cancelRequested.

@@ -137,6 +137,20 @@ MessageAnswer QtUserInterface::showMessage(const QString &text, MessageIcon icon
     return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
+// "Nein", the safe answer, is the default: the password dialog comes again, empty.
+DoubtfulPasswordAnswer QtUserInterface::passwordSeemsWrong(const QString &,
+                                                           const QString &typeDescription) {
+    const QString question =
+        QStringLiteral(
+            "Das Passwort ist vermutlich falsch: Der entschlüsselte Inhalt passt "
+            "nicht zu einer Datei vom Typ %1.\n\nTrotzdem entschlüsseln?")
+            .arg(typeDescription);
+    return showMessage(question, MessageIcon::Warning, MessageButtons::YesNoDefaultNo) ==
+                   MessageAnswer::Yes
+               ? DoubtfulPasswordAnswer::GoOn
+               : DoubtfulPasswordAnswer::AskAgain;
+}
+
 void QtUserInterface::beep() {
     QApplication::beep();
 }

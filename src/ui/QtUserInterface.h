@@ -14,6 +14,8 @@ public:
     std::optional<SecretBytes> askPassword(PasswordPurpose purpose) override;
     MessageAnswer showMessage(const QString &text, MessageIcon icon,
                               MessageButtons buttons) override;
+    DoubtfulPasswordAnswer passwordSeemsWrong(const QString &fileName,
+                                              const QString &typeDescription) override;
     void beep() override;
     void waitWithProgress(const QString &caption, TransferProgress &progress) override;
     void endProgram() override;

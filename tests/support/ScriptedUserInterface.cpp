@@ -49,6 +49,17 @@ MessageAnswer ScriptedUserInterface::showMessage(const QString &text, MessageIco
     return answer;
 }
 
+DoubtfulPasswordAnswer ScriptedUserInterface::passwordSeemsWrong(const QString &fileName,
+                                                                 const QString &typeDescription) {
+    doubts.emplace_back(fileName, typeDescription);
+    if (doubtAnswers.empty()) {
+        return DoubtfulPasswordAnswer::GoOn;
+    }
+    const DoubtfulPasswordAnswer answer = doubtAnswers.front();
+    doubtAnswers.pop_front();
+    return answer;
+}
+
 QString ScriptedUserInterface::readSetting(const QString &valueName, const QVariant &fallback) {
     const auto found = settings.find(valueName);
     return found != settings.end() ? found->second : fallback.toString();

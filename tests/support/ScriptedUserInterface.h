@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/UserInterface.h"
@@ -33,6 +34,9 @@ public:
     std::deque<MessageAnswer> answers;
     // Called once the work has begun, before waiting for it.
     std::function<void()> whenWorking;
+    // Answers when the decrypted start does not fit, in order; GoOn when the script runs
+    // out, so that runs which are not about the check go on as they always did.
+    std::deque<DoubtfulPasswordAnswer> doubtAnswers;
     // Presses "Abbrechen" once this much has been written.
     std::optional<std::uint64_t> cancelAtBytes;
     std::map<QString, QString> settings;
@@ -42,6 +46,8 @@ public:
     std::vector<PasswordPurpose> passwordPurposes;
     std::vector<ShellRequest> shellRequests;
     std::vector<QString> progressCaptions;
+    // The file name and the type description of each doubt.
+    std::vector<std::pair<QString, QString>> doubts;
     int beeps = 0;
     int endRequests = 0;
     int settingWrites = 0;
@@ -50,6 +56,8 @@ public:
     std::optional<SecretBytes> askPassword(PasswordPurpose purpose) override;
     MessageAnswer showMessage(const QString &text, MessageIcon icon,
                               MessageButtons buttons) override;
+    DoubtfulPasswordAnswer passwordSeemsWrong(const QString &fileName,
+                                              const QString &typeDescription) override;
     void beep() override { ++beeps; }
     void waitWithProgress(const QString &caption, TransferProgress &progress) override;
     void endProgram() override { ++endRequests; }

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include "AppVersion.h"
+#include "crypt/CryptMod.h"
+#include "run/Container.h"
 
 namespace nachtwache::test {
 
@@ -23,6 +25,16 @@ inline constexpr OriginalContainer OriginalContainers[] = {
     {"Brief-md5.txt.nachtwache", 2},
     {"Brief-sha1.txt.nachtwache", 3},
 };
+
+// The container this program writes for plain with the password.
+inline Bytes ContainerOf(const Bytes &plain, std::int16_t algorithmId,
+                         std::u16string_view password) {
+    const std::string header = ContainerHeader(algorithmId);
+    Bytes container(header.begin(), header.end());
+    const Bytes payload = EncryptText(algorithmId, crypto::CALG_RC4, plain, password);
+    container.insert(container.end(), payload.begin(), payload.end());
+    return container;
+}
 
 // What the settings store may hold for the hash choice, and the choice it means; read from
 // tests/data/stored-choices.txt, which the end-to-end script reads too.

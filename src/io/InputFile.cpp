@@ -53,6 +53,31 @@ InputFile InputFile::Open(const std::string &path, int &errorNumber) {
             static_cast<std::uint32_t>(status.st_mode & 07777)};
 }
 
+InputFile InputFile::OpenDescriptor(int fd, int &errorNumber) {
+    FileDescriptor file(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    struct stat status {};
+    if (!file.valid() || ::fstat(file.get(), &status) != 0) {
+        errorNumber = errno;
+        return {FileDescriptor(), 0, 0};
+    }
+    if (S_ISDIR(status.st_mode)) {
+        errorNumber = EISDIR;
+        return {FileDescriptor(), 0, 0};
+    }
+    // A pipe's own bits (private for an anonymous one) bound what comes of it, as a file's do.
+    const auto permissions = static_cast<std::uint32_t>(status.st_mode & 07777);
+    if (!S_ISREG(status.st_mode)) {
+        return {std::move(file), 0, permissions, false};
+    }
+    // A file handed over may have been read partly already; the rest is the source.
+    const off_t start = ::lseek(file.get(), 0, SEEK_CUR);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const auto offset = static_cast<std::uint64_t>(start < 0 ? 0 : start);
+    InputFile input(std::move(file), offset < size ? size - offset : 0, permissions);
+    input.start_ = offset;
+    return input;
+}
+
 ReadResult InputFile::read(std::span<std::uint8_t> buffer) {
     const ReadResult result = Fill(buffer, [this](std::span<std::uint8_t> rest, std::size_t) {
         return ::read(file_.get(), rest.data(), rest.size());
@@ -64,7 +89,7 @@ ReadResult InputFile::read(std::span<std::uint8_t> buffer) {
 ReadResult InputFile::peek(std::span<std::uint8_t> buffer) const {
     return Fill(buffer, [this](std::span<std::uint8_t> rest, std::size_t filled) {
         return ::pread(file_.get(), rest.data(), rest.size(),
-                       static_cast<off_t>(position_ + filled));
+                       static_cast<off_t>(start_ + position_ + filled));
     });
 }
 

@@ -8,12 +8,16 @@
 
 namespace nachtwache {
 
-// A regular file opened for reading from start to end.
+// A regular file opened for reading from start to end, or an open descriptor such as
+// standard input read from where it stands to its end.
 class InputFile : public ByteSource {
 public:
     // On failure the result is not open and errorNumber holds the reason; anything but a
     // regular file is refused (EISDIR for a folder, EINVAL for the rest) without blocking.
     [[nodiscard]] static InputFile Open(const std::string &path, int &errorNumber);
+    // Reads a copy of fd, which stays open. A pipe or a terminal has no size; a folder is
+    // refused with EISDIR.
+    [[nodiscard]] static InputFile OpenDescriptor(int fd, int &errorNumber);
 
     bool isOpen() const { return file_.valid(); }
     // The size when it was opened.
@@ -22,19 +26,24 @@ public:
     std::uint32_t permissions() const { return permissions_; }
     // How much has been read so far.
     std::uint64_t position() const { return position_; }
-    // How much is left to read, as far as the size at opening tells.
+    // How much is left to read, as far as the size at opening tells; 0 without a size.
     std::uint64_t remaining() const { return position_ < size_ ? size_ - position_ : 0; }
+    // False when a file gave more or less than its size at opening; a source without a size
+    // ends where it ends.
+    bool readAsOpened() const { return !sized_ || position_ == size_; }
     [[nodiscard]] ReadResult read(std::span<std::uint8_t> buffer) override;
     // Fills buffer with what read would give next, but leaves the position where it is.
     [[nodiscard]] ReadResult peek(std::span<std::uint8_t> buffer) const;
 
 private:
-    InputFile(FileDescriptor file, std::uint64_t size, std::uint32_t permissions)
-        : file_(std::move(file)), size_(size), permissions_(permissions) {}
+    InputFile(FileDescriptor file, std::uint64_t size, std::uint32_t permissions, bool sized = true)
+        : file_(std::move(file)), size_(size), permissions_(permissions), sized_(sized) {}
 
     FileDescriptor file_;
     std::uint64_t size_ = 0;
     std::uint32_t permissions_ = 0;
+    bool sized_ = true;
+    std::uint64_t start_ = 0;  // where in the file the source began
     std::uint64_t position_ = 0;
 };
 

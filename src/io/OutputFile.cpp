@@ -11,6 +11,8 @@
 #include <limits>
 #include <random>
 
+#include "io/DescriptorSink.h"
+
 namespace nachtwache {
 
 namespace {
@@ -44,20 +46,6 @@ mode_t UsualFileMode() {
 
 bool UnnamedFilesUnsupported(int errorNumber) {
     return errorNumber == EOPNOTSUPP || errorNumber == EISDIR || errorNumber == EINVAL;
-}
-
-int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(count));
-    }
-    return 0;
 }
 
 // Our temporary names carry the creating process, so that leftovers of a process that

@@ -1,6 +1,8 @@
 // Module1: the file run, which encrypts one file or decrypts one container.
 #include "run/Module1.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "routines/VersionRoutines.h"
 #include "run/Container.h"
 #include "run/Interruption.h"
+#include "run/RunOutput.h"
 #include "run/StartCheck.h"
 #include "run/Transfer.h"
 
@@ -86,8 +89,71 @@ ExitStatus FatalNoPlainName(UserInterface &ui, const std::string &path) {
                 DisplayName(path));
 }
 
+ExitStatus FatalNotContainerName(UserInterface &ui, const std::string &path) {
+    return Fail(ui,
+                QStringLiteral("Der Name\\n%1\\nendet nicht auf \".nachtwache\"; daraus lässt sich "
+                               "kein Name für die entschlüsselte Datei bilden.\\n\\n"
+                               "Bitte geben Sie den Namen der Ausgabe an."),
+                DisplayName(path));
+}
+
+ExitStatus FatalOutputTaken(UserInterface &ui, const std::string &name) {
+    return Fail(ui,
+                QStringLiteral("Den Namen\\n%1\\ngibt es schon; Vorhandenes wird nie "
+                               "überschrieben.\\n\\nEs wurde nichts geschrieben."),
+                DisplayName(name));
+}
+
+// A stream keeps what it was given: a failure midway leaves it incomplete.
+const QString StreamReadFailed = QStringLiteral(
+    "Die Datei\\n%1\\nkonnte nicht zu Ende gelesen werden:\\n%2\\n\\n"
+    "Die Ausgabe ist unvollständig.");
+const QString StreamWriteFailed = QStringLiteral(
+    "Die Ausgabe von\\n%1\\nkonnte nicht zu Ende geschrieben werden:\\n%2\\n\\n"
+    "Sie ist unvollständig.");
+const QString StreamSourceChanged = QStringLiteral(
+    "Die Datei\\n%1\\nhat sich verändert, während sie gelesen wurde.\\n\\n"
+    "Die Ausgabe ist unvollständig.");
+
 bool HasFileName(const std::string &path) {
     return !path.empty() && path.back() != '/';
+}
+
+bool Decrypts(const std::string &path, RunDirection direction) {
+    return direction == RunDirection::ByName ? IsContainerName(path)
+                                             : direction == RunDirection::Decrypt;
+}
+
+InputFile OpenSource(const std::string &path, const FileRunOptions &options, int &errorNumber) {
+    return options.sourceDescriptor >= 0
+               ? InputFile::OpenDescriptor(options.sourceDescriptor, errorNumber)
+               : InputFile::Open(path, errorNumber);
+}
+
+bool OutputChosen(const FileRunOptions &options) {
+    return options.outputDescriptor >= 0 || !options.outputName.empty();
+}
+
+// The new file's name: the one chosen, else the one the source's name implies.
+std::string OutputNameFor(const FileRunOptions &options, const std::string &implied) {
+    return options.outputName.empty() ? implied : options.outputName;
+}
+
+// What can be known before the password is asked: that the new file's folder cannot take
+// it, or that an exact name, which is never numbered, is taken.
+std::optional<ExitStatus> RefusedBeforePassword(UserInterface &ui, const FileRunOptions &options,
+                                                const std::string &name) {
+    if (options.outputDescriptor >= 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (!options.outputName.empty() && ::lstat(name.c_str(), &status) == 0) {
+        return FatalOutputTaken(ui, name);
+    }
+    if (const int refusal = FolderRefusalFor(name); refusal != 0) {
+        return FatalCannotWrite(ui, name, refusal);
+    }
+    return std::nullopt;
 }
 
 // What one direction of the run reads, writes and shows.
@@ -97,7 +163,18 @@ struct Direction {
     std::int16_t algorithmId;
     std::string header;  // written before the payload
     QString caption;
+    OutputNaming naming = OutputNaming::NumberedWhenTaken;
+    int outputDescriptor = -1;  // >= 0: the output goes there instead
 };
+
+Direction WithChosenOutput(Direction direction, const FileRunOptions &options) {
+    direction.outputDescriptor = options.outputDescriptor;
+    if (!options.outputName.empty()) {
+        direction.output = options.outputName;
+        direction.naming = OutputNaming::ExactName;
+    }
+    return direction;
+}
 
 // The transform runs on a worker thread while the user interface shows how far it got.
 TransferResult TransferWithProgress(UserInterface &ui, const QString &caption, InputFile &input,
@@ -114,16 +191,36 @@ TransferResult TransferWithProgress(UserInterface &ui, const QString &caption, I
     return result;
 }
 
+ExitStatus EndStream(UserInterface &ui, const std::string &source, const InputFile &input,
+                     const TransferResult &transfer) {
+    switch (transfer.outcome) {
+        case TransferOutcome::Cancelled:
+            return ExitStatus::Cancelled;
+        case TransferOutcome::ReadFailed:
+            return Fail(ui, StreamReadFailed, DisplayName(source),
+                        SystemReason(transfer.errorNumber));
+        case TransferOutcome::WriteFailed:
+            return Fail(ui, StreamWriteFailed, DisplayName(source),
+                        SystemReason(transfer.errorNumber));
+        case TransferOutcome::Completed:
+            break;
+    }
+    return input.readAsOpened() ? ExitStatus::Done
+                                : Fail(ui, StreamSourceChanged, DisplayName(source));
+}
+
 // Everything after the password: key, unnamed output, stream, and the final name.
-ExitStatus Transform(UserInterface &ui, const SecretBytes &password, InputFile &input,
-                     const Direction &direction) {
+FileRunResult Transform(UserInterface &ui, const SecretBytes &password, InputFile &input,
+                        const Direction &direction) {
     auto key = PrepareCipherKey(direction.algorithmId, crypto::CALG_RC4, password.bytes());
     if (!key) {
         return FatalCipherUnavailable(ui, direction.source);
     }
     const InterruptionGuard interruptions;
     int errorNumber = 0;
-    OutputFile output = OutputFile::CreateFor(direction.output, errorNumber);
+    RunOutput output = direction.outputDescriptor >= 0
+                           ? RunOutput::Stream(direction.outputDescriptor)
+                           : RunOutput::NewFile(direction.output, direction.naming, errorNumber);
     if (!output.isOpen()) {
         return FatalCannotWrite(ui, direction.output, errorNumber);
     }
@@ -135,12 +232,17 @@ ExitStatus Transform(UserInterface &ui, const SecretBytes &password, InputFile &
                                    direction.header.size()));
     }
     if (errorNumber != 0) {
-        return FatalCannotWrite(ui, direction.output, errorNumber);
+        return output.isStream() ? Fail(ui, StreamWriteFailed, DisplayName(direction.source),
+                                        SystemReason(errorNumber))
+                                 : FatalCannotWrite(ui, direction.output, errorNumber);
     }
     const TransferResult transfer =
         TransferWithProgress(ui, direction.caption, input, output, *key);
     if (const int signalNumber = PendingInterruption(); signalNumber != 0) {
         return InterruptedBy(signalNumber);
+    }
+    if (output.isStream()) {
+        return EndStream(ui, direction.source, input, transfer);
     }
     switch (transfer.outcome) {
         case TransferOutcome::Cancelled:
@@ -154,18 +256,20 @@ ExitStatus Transform(UserInterface &ui, const SecretBytes &password, InputFile &
     }
     // A file that shrank or grew meanwhile would give a container of something that was
     // never the file as a whole.
-    if (input.position() != input.size()) {
+    if (!input.readAsOpened()) {
         return FatalSourceChanged(ui, direction.source);
     }
-    const WriteOutcome published =
-        PublishNumbered(output, direction.output, Numbering::NeverOverwrite);
-    return published.succeeded() ? ExitStatus::Done
-                                 : FatalCannotWrite(ui, published.name, published.errorNumber);
+    const WriteOutcome published = output.finish();
+    if (!published.succeeded()) {
+        return FatalCannotWrite(ui, published.name, published.errorNumber);
+    }
+    return {ExitStatus::Done, published.name};
 }
 
-ExitStatus DecryptFile(UserInterface &ui, const std::string &path) {
+FileRunResult DecryptFile(UserInterface &ui, const std::string &path,
+                          const FileRunOptions &options) {
     int errorNumber = 0;
-    InputFile input = InputFile::Open(path, errorNumber);
+    InputFile input = OpenSource(path, options, errorNumber);
     if (!input.isOpen()) {
         return FatalCannotRead(ui, path, errorNumber);
     }
@@ -179,12 +283,16 @@ ExitStatus DecryptFile(UserInterface &ui, const std::string &path) {
     if (reading.check != HeaderCheck::Valid) {
         return FatalIncompatible(ui);
     }
+    if (!OutputChosen(options) && !IsContainerName(path)) {
+        return FatalNotContainerName(ui, path);
+    }
     const std::string plainName = PlainNameOf(path);
-    if (!HasFileName(plainName)) {
+    if (!OutputChosen(options) && !HasFileName(plainName)) {
         return FatalNoPlainName(ui, path);
     }
-    if (const int refusal = FolderRefusalFor(plainName); refusal != 0) {
-        return FatalCannotWrite(ui, plainName, refusal);
+    const std::string outputName = OutputNameFor(options, plainName);
+    if (const auto refusal = RefusedBeforePassword(ui, options, outputName)) {
+        return *refusal;
     }
     std::optional<SecretBytes> password = RequestPassword(ui, PasswordPurpose::OpenContainer);
     // A wrong password is asked again for as long as the user wants.
@@ -193,7 +301,7 @@ ExitStatus DecryptFile(UserInterface &ui, const std::string &path) {
             return ExitStatus::Cancelled;
         }
         const DoubtfulPasswordAnswer answer =
-            CheckDecryptedStart(ui, input, plainName, reading.algorithmId, *password);
+            CheckDecryptedStart(ui, input, outputName, reading.algorithmId, *password);
         if (answer == DoubtfulPasswordAnswer::GoOn) {
             break;
         }
@@ -202,40 +310,52 @@ ExitStatus DecryptFile(UserInterface &ui, const std::string &path) {
         }
         password = RequestPassword(ui, PasswordPurpose::OpenContainer);
     }
-    return Transform(ui, *password, input,
-                     {path,
-                      plainName,
-                      reading.algorithmId,
-                      {},
-                      QStringLiteral("Nachtwache entschlüsselt %1 …").arg(ShortName(path))});
+    return Transform(
+        ui, *password, input,
+        WithChosenOutput({path,
+                          plainName,
+                          reading.algorithmId,
+                          {},
+                          QStringLiteral("Nachtwache entschlüsselt %1 …").arg(ShortName(path))},
+                         options));
 }
 
-ExitStatus EncryptFile(const ProgramState &state, UserInterface &ui, const std::string &path) {
+FileRunResult EncryptFile(const ProgramState &state, UserInterface &ui, const std::string &path,
+                          const FileRunOptions &options) {
     int errorNumber = 0;
-    InputFile input = InputFile::Open(path, errorNumber);
+    InputFile input = OpenSource(path, options, errorNumber);
     if (!input.isOpen()) {
         return FatalCannotRead(ui, path, errorNumber);
     }
     const std::string containerName = ContainerNameOf(path);
-    if (const int refusal = FolderRefusalFor(containerName); refusal != 0) {
-        return FatalCannotWrite(ui, containerName, refusal);
+    if (const auto refusal =
+            RefusedBeforePassword(ui, options, OutputNameFor(options, containerName))) {
+        return *refusal;
     }
     const std::optional<SecretBytes> password = RequestPassword(ui, PasswordPurpose::NewContainer);
     if (!password) {
         return ExitStatus::Cancelled;
     }
-    return Transform(ui, *password, input,
-                     {path, containerName, state.CryptAlgId, ContainerHeader(state.CryptAlgId),
-                      QStringLiteral("Nachtwache verschlüsselt %1 …").arg(ShortName(path))});
+    return Transform(
+        ui, *password, input,
+        WithChosenOutput({path, containerName, state.CryptAlgId, ContainerHeader(state.CryptAlgId),
+                          QStringLiteral("Nachtwache verschlüsselt %1 …").arg(ShortName(path))},
+                         options));
 }
 
 }  // namespace
 
 ExitStatus ProcessFile(const ProgramState &state, UserInterface &ui, const std::string &path) {
-    if (!FileExists(path)) {
+    return ProcessFile(state, ui, path, FileRunOptions{}).status;
+}
+
+FileRunResult ProcessFile(const ProgramState &state, UserInterface &ui, const std::string &path,
+                          const FileRunOptions &options) {
+    if (options.sourceDescriptor < 0 && !FileExists(path)) {
         return FatalOneFileOnly(ui);
     }
-    return IsContainerName(path) ? DecryptFile(ui, path) : EncryptFile(state, ui, path);
+    return Decrypts(path, options.direction) ? DecryptFile(ui, path, options)
+                                             : EncryptFile(state, ui, path, options);
 }
 
 ExitStatus RunFile(UserInterface &ui, const std::string &path) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "run/ExitStatus.h"
 #include "run/ProgramState.h"
@@ -18,6 +19,31 @@ namespace nachtwache {
 // state.CryptAlgId, decrypts a container with the hash its header names.
 [[nodiscard]] ExitStatus ProcessFile(const ProgramState &state, UserInterface &ui,
                                      const std::string &path);
+
+enum class RunDirection { ByName, Encrypt, Decrypt };
+
+// What a run may do beyond the file's name. The defaults are the run above: the direction
+// by the name, the source opened by its path, the output beside it under a free name.
+struct FileRunOptions {
+    RunDirection direction = RunDirection::ByName;
+    // An open descriptor to read instead of opening path, which then only names the source.
+    int sourceDescriptor = -1;
+    // The output's exact name; refused before the password when anything has that name.
+    std::string outputName;
+    // An open descriptor that takes the output as it is made, such as standard output.
+    // What it was given cannot be taken back: a failure midway says it is incomplete.
+    int outputDescriptor = -1;
+};
+
+struct FileRunResult {
+    FileRunResult(ExitStatus exitStatus, std::string writtenName = {})
+        : status(exitStatus), written(std::move(writtenName)) {}
+    ExitStatus status;
+    std::string written;  // the new file's name, when one was written
+};
+
+[[nodiscard]] FileRunResult ProcessFile(const ProgramState &state, UserInterface &ui,
+                                        const std::string &path, const FileRunOptions &options);
 
 // A start with one file: the stored hash choice, then that file.
 [[nodiscard]] ExitStatus RunFile(UserInterface &ui, const std::string &path);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "io/ByteStreams.h"
+
+namespace nachtwache {
+
+// Writes all of bytes, going on after interruptions and short writes; returns the
+// system's error number, 0 on success.
+[[nodiscard]] int WriteAll(int fd, std::span<const std::uint8_t> bytes);
+
+// A descriptor that is already open, such as standard output, written as the bytes come.
+// It is borrowed: it stays open when the sink goes.
+class DescriptorSink : public ByteSink {
+public:
+    explicit DescriptorSink(int fd) : fd_(fd) {}
+    [[nodiscard]] int write(std::span<const std::uint8_t> bytes) override {
+        return WriteAll(fd_, bytes);
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace nachtwache

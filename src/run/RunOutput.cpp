@@ -1,0 +1,45 @@
+#include "run/RunOutput.h"
+
+#include "routines/FileRoutines.h"
+
+namespace nachtwache {
+
+RunOutput RunOutput::NewFile(const std::string &name, OutputNaming naming, int &errorNumber) {
+    RunOutput output;
+    output.name_ = name;
+    output.naming_ = naming;
+    output.file_.emplace(OutputFile::CreateFor(name, errorNumber));
+    return output;
+}
+
+RunOutput RunOutput::Stream(int fd) {
+    RunOutput output;
+    output.stream_.emplace(fd);
+    return output;
+}
+
+void RunOutput::limitPermissionsTo(std::uint32_t permissions) {
+    if (file_) {
+        file_->limitPermissionsTo(permissions);
+    }
+}
+
+int RunOutput::reserve(std::uint64_t bytes) {
+    return file_ ? file_->reserve(bytes) : 0;
+}
+
+int RunOutput::write(std::span<const std::uint8_t> bytes) {
+    return file_ ? file_->write(bytes) : stream_->write(bytes);
+}
+
+WriteOutcome RunOutput::finish() {
+    if (!file_) {
+        return {};
+    }
+    if (naming_ == OutputNaming::ExactName) {
+        return file_->publish([](std::int32_t) { return std::optional<std::string>(); });
+    }
+    return PublishNumbered(*file_, name_, Numbering::NeverOverwrite);
+}
+
+}  // namespace nachtwache

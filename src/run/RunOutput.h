@@ -1,0 +1,45 @@
+#pragma once
+
+// Where a run writes: a new file that appears only when it is complete, or a descriptor
+// that is already open, such as standard output, which takes the bytes as they come and
+// cannot take them back.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "io/DescriptorSink.h"
+#include "io/OutputFile.h"
+
+namespace nachtwache {
+
+enum class OutputNaming {
+    NumberedWhenTaken,  // the first free name of name, name(1), name(2), ...
+    ExactName,          // name itself or nothing
+};
+
+class RunOutput : public ByteSink {
+public:
+    // On failure the result is not open and errorNumber holds the reason.
+    static RunOutput NewFile(const std::string &name, OutputNaming naming, int &errorNumber);
+    static RunOutput Stream(int fd);
+
+    bool isOpen() const { return stream_ || (file_ && file_->isOpen()); }
+    bool isStream() const { return stream_.has_value(); }
+    // See OutputFile::limitPermissionsTo; a stream keeps its own.
+    void limitPermissionsTo(std::uint32_t permissions);
+    [[nodiscard]] int reserve(std::uint64_t bytes);
+    [[nodiscard]] int write(std::span<const std::uint8_t> bytes) override;
+    // Names the new file and reports the name; a stream has nothing left to do.
+    [[nodiscard]] WriteOutcome finish();
+
+private:
+    RunOutput() = default;
+
+    std::string name_;
+    OutputNaming naming_ = OutputNaming::NumberedWhenTaken;
+    std::optional<OutputFile> file_;
+    std::optional<DescriptorSink> stream_;
+};
+
+}  // namespace nachtwache

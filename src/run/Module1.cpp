@@ -119,11 +119,6 @@ bool HasFileName(const std::string &path) {
     return !path.empty() && path.back() != '/';
 }
 
-bool Decrypts(const std::string &path, RunDirection direction) {
-    return direction == RunDirection::ByName ? IsContainerName(path)
-                                             : direction == RunDirection::Decrypt;
-}
-
 InputFile OpenSource(const std::string &path, const FileRunOptions &options, int &errorNumber) {
     return options.sourceDescriptor >= 0
                ? InputFile::OpenDescriptor(options.sourceDescriptor, errorNumber)
@@ -354,8 +349,13 @@ FileRunResult ProcessFile(const ProgramState &state, UserInterface &ui, const st
     if (options.sourceDescriptor < 0 && !FileExists(path)) {
         return FatalOneFileOnly(ui);
     }
-    return Decrypts(path, options.direction) ? DecryptFile(ui, path, options)
-                                             : EncryptFile(state, ui, path, options);
+    return RunDecrypts(path, options.direction) ? DecryptFile(ui, path, options)
+                                                : EncryptFile(state, ui, path, options);
+}
+
+bool RunDecrypts(const std::string &path, RunDirection direction) {
+    return direction == RunDirection::ByName ? IsContainerName(path)
+                                             : direction == RunDirection::Decrypt;
 }
 
 ExitStatus RunFile(UserInterface &ui, const std::string &path) {

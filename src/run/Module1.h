@@ -45,6 +45,9 @@ struct FileRunResult {
 [[nodiscard]] FileRunResult ProcessFile(const ProgramState &state, UserInterface &ui,
                                         const std::string &path, const FileRunOptions &options);
 
+// Whether the run decrypts the file at path in that direction.
+[[nodiscard]] bool RunDecrypts(const std::string &path, RunDirection direction);
+
 // A start with one file: the stored hash choice, then that file.
 [[nodiscard]] ExitStatus RunFile(UserInterface &ui, const std::string &path);
 

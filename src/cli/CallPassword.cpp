@@ -1,0 +1,140 @@
+#include "cli/CallPassword.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <QFile>
+
+#include "cli/Interruption.h"
+#include "cli/PasswordText.h"
+
+namespace nachtwache::cli {
+
+namespace {
+
+const QString EmptyPasswordQuestion = QStringLiteral("Wirklich ohne Passwort verschlüsseln?");
+
+CallPassword Refused(const QString &why) {
+    return {PasswordState::Refused, {}, why};
+}
+
+CallPassword Cancelled() {
+    return {PasswordState::Cancelled, {}, {}};
+}
+
+QString Reason(int errorNumber) {
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+bool Same(const SecretBytes &first, const SecretBytes &second) {
+    return std::ranges::equal(first.bytes(), second.bytes());
+}
+
+// A line the terminal did not give: the user ended the input or pressed Ctrl-C.
+std::optional<CallPassword> WithoutLine(const SecretLine &line) {
+    switch (line.outcome) {
+        case LineOutcome::Line:
+            return std::nullopt;
+        case LineOutcome::Failed:
+            return Refused(QStringLiteral("Das Terminal konnte nicht gelesen werden: ") +
+                           Reason(line.errorNumber));
+        case LineOutcome::NothingThere:
+        case LineOutcome::Interrupted:
+            break;
+    }
+    return Cancelled();
+}
+
+CallPassword FromDescriptor(int fd, const QString &source, PasswordPurpose purpose,
+                            Terminal *terminal) {
+    SecretLine line = ReadSecretLine(fd, InterruptionDescriptor());
+    switch (line.outcome) {
+        case LineOutcome::Interrupted:
+            return Cancelled();
+        case LineOutcome::Failed:
+            return Refused(source + QStringLiteral(" konnte nicht gelesen werden: ") +
+                           Reason(line.errorNumber));
+        case LineOutcome::NothingThere:
+            return Refused(source + QStringLiteral(" enthält kein Passwort, nicht einmal eine "
+                                                   "leere Zeile."));
+        case LineOutcome::Line:
+            break;
+    }
+    CheckedPassword checked = CheckPassword(line.bytes.bytes(), purpose);
+    if (checked.check != PasswordCheck::Accepted) {
+        return Refused(RefusalText(checked));
+    }
+    if (purpose == PasswordPurpose::NewContainer && checked.bytes.empty()) {
+        if (terminal == nullptr) {
+            return Refused(
+                QStringLiteral("Das Passwort ist leer; ohne Terminal für die Rückfrage "
+                               "wird nicht ohne Passwort verschlüsselt."));
+        }
+        if (terminal->askYesNo(EmptyPasswordQuestion) != Answer::Yes) {
+            return Cancelled();
+        }
+    }
+    return {PasswordState::Known, std::move(checked.bytes), {}};
+}
+
+}  // namespace
+
+CallPassword AskOnTerminal(Terminal &terminal, PasswordPurpose purpose, const QString &prompt) {
+    const bool twice = purpose == PasswordPurpose::NewContainer;
+    for (int attempt = 0; attempt < PasswordAttempts; ++attempt) {
+        const SecretLine first = terminal.readHidden(prompt);
+        if (auto ended = WithoutLine(first)) {
+            return std::move(*ended);
+        }
+        if (twice) {
+            const SecretLine second = terminal.readHidden(QStringLiteral("Passwort wiederholen: "));
+            if (auto ended = WithoutLine(second)) {
+                return std::move(*ended);
+            }
+            if (!Same(first.bytes, second.bytes)) {
+                terminal.write(QStringLiteral("Die beiden Eingaben sind nicht gleich.\n"));
+                continue;
+            }
+        }
+        CheckedPassword checked = CheckPassword(first.bytes.bytes(), purpose);
+        if (checked.check != PasswordCheck::Accepted) {
+            terminal.write(RefusalText(checked) + u'\n');
+            continue;
+        }
+        if (twice && checked.bytes.empty()) {
+            const Answer answer = terminal.askYesNo(EmptyPasswordQuestion);
+            if (answer == Answer::Cancelled) {
+                return Cancelled();
+            }
+            if (answer == Answer::No) {
+                continue;
+            }
+        }
+        return {PasswordState::Known, std::move(checked.bytes), {}};
+    }
+    return Refused(
+        QStringLiteral("Nach %1 Versuchen kein gültiges Passwort.").arg(PasswordAttempts));
+}
+
+CallPassword ReadGivenPassword(const CliRequest &request, PasswordPurpose purpose,
+                               Terminal *terminal) {
+    if (request.passwordDescriptor) {
+        const int fd = *request.passwordDescriptor;
+        if (::fcntl(fd, F_GETFD) < 0) {
+            return Refused(QStringLiteral("Der Dateideskriptor %1 ist nicht geöffnet.").arg(fd));
+        }
+        return FromDescriptor(fd, QStringLiteral("Dateideskriptor %1").arg(fd), purpose, terminal);
+    }
+    const QString name = QFile::decodeName(QByteArray::fromStdString(*request.passwordFile));
+    const FileDescriptor file(::open(request.passwordFile->c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) {
+        return Refused(QStringLiteral("Die Passwortdatei %1 konnte nicht geöffnet werden: %2")
+                           .arg(name, Reason(errno)));
+    }
+    return FromDescriptor(file.get(), QStringLiteral("Die Passwortdatei ") + name, purpose,
+                          terminal);
+}
+
+}  // namespace nachtwache::cli

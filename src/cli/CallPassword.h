@@ -1,0 +1,37 @@
+#pragma once
+
+// The one password of a call: typed on the terminal, or given beforehand through
+// --password-file or --password-fd. Either way it passes the password dialog's checks.
+
+#include <optional>
+
+#include <QString>
+
+#include "cli/CommandLine.h"
+#include "cli/Terminal.h"
+#include "crypt/SecretBytes.h"
+#include "run/UserInterface.h"
+
+namespace nachtwache::cli {
+
+enum class PasswordState { Known, Cancelled, Refused };
+
+struct CallPassword {
+    PasswordState state = PasswordState::Refused;
+    SecretBytes bytes;  // when known
+    QString refusal;    // when refused: why, in one line
+};
+
+// New containers take a password typed twice; attempts with a mismatch or refused
+// characters are repeated, three in all.
+[[nodiscard]] CallPassword AskOnTerminal(Terminal &terminal, PasswordPurpose purpose,
+                                         const QString &prompt);
+
+// The first line of the password file or descriptor. An empty password for new containers
+// is used only when the terminal confirms it.
+[[nodiscard]] CallPassword ReadGivenPassword(const CliRequest &request, PasswordPurpose purpose,
+                                             Terminal *terminal);
+
+inline constexpr int PasswordAttempts = 3;
+
+}  // namespace nachtwache::cli

@@ -1,0 +1,143 @@
+// nachtwache-cli: the terminal twin of the desktop program, for SSH, scripts, pipes and
+// whole folders of containers. The same run and containers, no window system.
+#include <unistd.h>
+
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include "cli/Batch.h"
+#include "cli/CallPassword.h"
+#include "cli/CommandLine.h"
+#include "cli/FileConsole.h"
+#include "cli/Interruption.h"
+#include "cli/Plan.h"
+#include "cli/Session.h"
+
+namespace {
+
+using namespace nachtwache;
+using namespace nachtwache::cli;
+
+void Say(const QString &line) {
+    std::cerr << ProgramName << ": " << line.toUtf8().constData() << '\n';
+}
+
+// The parser's own error texts are Qt's.
+void InstallGermanTranslations(QCoreApplication &app) {
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_de"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    }
+}
+
+int JobsFor(const CliRequest &request) {
+    return request.jobs > 0 ? request.jobs
+                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+std::int16_t AlgorithmFor(const CliRequest &request, Session &session) {
+    if (request.algorithmId) {
+        return *request.algorithmId;
+    }
+    FileConsole settingsReader(session, {});
+    return StoredAlgorithmChoice(settingsReader);
+}
+
+int Summarize(const std::vector<FileJob> &jobs, const std::vector<FileOutcome> &outcomes,
+              bool quiet) {
+    int done = 0;
+    int failed = 0;
+    int cancelled = 0;
+    bool streamCancelled = false;
+    for (std::size_t index = 0; index < outcomes.size(); ++index) {
+        done += outcomes[index] == FileOutcome::Done ? 1 : 0;
+        failed += outcomes[index] == FileOutcome::Failed ? 1 : 0;
+        const bool cancel = outcomes[index] == FileOutcome::Cancelled;
+        cancelled += cancel ? 1 : 0;
+        streamCancelled = streamCancelled || (cancel && jobs[index].options.outputDescriptor >= 0);
+    }
+    if (outcomes.size() > 1 && !(quiet && done == static_cast<int>(outcomes.size()))) {
+        QString line = QStringLiteral("%1 von %2 Dateien fertig").arg(done).arg(outcomes.size());
+        line += failed > 0 ? QStringLiteral(", %1 nicht bearbeitet").arg(failed) : QString();
+        line += cancelled > 0 ? QStringLiteral(", %1 abgebrochen").arg(cancelled) : QString();
+        Say(line + u'.');
+    }
+    if (cancelled > 0) {
+        Say(streamCancelled ? QStringLiteral("Abgebrochen; die Standardausgabe ist unvollständig.")
+                            : QStringLiteral("Abgebrochen; keine unfertige Datei blieb zurück."));
+        return static_cast<int>(ExitStatus::Cancelled);
+    }
+    return static_cast<int>(failed > 0 ? ExitStatus::Failed : ExitStatus::Done);
+}
+
+int Run(const CliRequest &request) {
+    const Plan plan =
+        MakePlan(request, {::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1});
+    if (!plan.error.isEmpty()) {
+        Say(plan.error);
+        return static_cast<int>(ExitStatus::Failed);
+    }
+    std::optional<Terminal> terminal = Terminal::Open();
+    std::optional<CallPassword> given;
+    if (request.passwordFile || request.passwordDescriptor) {
+        given = ReadGivenPassword(request, PurposeOf(plan), terminal ? &*terminal : nullptr);
+        if (given->state != PasswordState::Known) {
+            Say(given->state == PasswordState::Refused ? given->refusal
+                                                       : QStringLiteral("Abgebrochen."));
+            return static_cast<int>(given->state == PasswordState::Refused ? ExitStatus::Failed
+                                                                           : ExitStatus::Cancelled);
+        }
+    } else if (!terminal) {
+        Say(
+            QStringLiteral("Kein Terminal für die Passworteingabe: bitte --password-file oder "
+                           "--password-fd angeben."));
+        return static_cast<int>(ExitStatus::Failed);
+    }
+    SessionSetup setup;
+    setup.purpose = PurposeOf(plan);
+    setup.prompt = PromptOf(plan);
+    setup.showProgress = ::isatty(STDERR_FILENO) == 1 && !request.quiet;
+    setup.bytesTotal = plan.bytesTotal;
+    setup.files = static_cast<int>(plan.jobs.size());
+    Session session(setup, std::move(terminal), std::move(given));
+    ProgramState state;
+    state.CryptAlgId = AlgorithmFor(request, session);
+    const std::vector<FileOutcome> outcomes = RunBatch(state, session, plan.jobs, JobsFor(request));
+    return Summarize(plan.jobs, outcomes, request.quiet);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    // A file-size limit must fail the write with EFBIG, and a closed pipe with EPIPE, each
+    // with a message, instead of killing the program mid-file.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    CancelOnInterruption();
+    // The arguments are files and our options, never options for Qt.
+    int qtArgc = 1;
+    QCoreApplication app(qtArgc, argv);
+    InstallGermanTranslations(app);
+    const ParsedCommandLine parsed = ParseCommandLine(ArgumentsOf(argc, argv));
+    switch (parsed.action) {
+        case CliAction::ShowHelp:
+            std::cout << HelpText().toUtf8().constData();
+            return static_cast<int>(ExitStatus::Done);
+        case CliAction::ShowVersion:
+            std::cout << VersionText().toUtf8().constData();
+            return static_cast<int>(ExitStatus::Done);
+        case CliAction::Refuse:
+            Say(parsed.error);
+            std::cerr << "Hilfe: " << ProgramName << " --help\n";
+            return static_cast<int>(ExitStatus::Failed);
+        case CliAction::Run:
+            break;
+    }
+    return Run(parsed.request);
+}

@@ -1,0 +1,256 @@
+#include "cli/CommandLine.h"
+
+#include <algorithm>
+
+#include <QCommandLineParser>
+
+#include "AppVersion.h"
+#include "crypt/CryptMod.h"
+
+namespace nachtwache::cli {
+
+namespace {
+
+struct OptionRow {
+    QStringList names;
+    QString valueName;  // empty for a flag
+    QString description;
+};
+
+// One table for the parser and the help text.
+const OptionRow OptionRows[] = {
+    {{"e", "encrypt"}, {}, "jede DATEI verschlüsseln, wie immer sie heißt"},
+    {{"d", "decrypt"}, {}, "jede DATEI entschlüsseln"},
+    {{"hash"},
+     "md2|md5|sha1",
+     "Hash für neue Container (sonst die Wahl des Desktop-Programms, ohne sie MD2)"},
+    {{"o", "output"},
+     "PFAD",
+     "Name der Ausgabe (nur mit einer DATEI); \"-\" ist die Standardausgabe"},
+    {{"password-file"}, "PFAD", "das Passwort ist die erste Zeile von PFAD (ohne Zeilenende)"},
+    {{"password-fd"}, "N", "das Passwort ist die erste Zeile, die aus Dateideskriptor N kommt"},
+    {{"j", "jobs"}, "N", "so viele Dateien zugleich bearbeiten (sonst eine je Prozessor)"},
+    {{"q", "quiet"}, {}, "keine Fortschrittsanzeige"},
+    {{"h", "help"}, {}, "diese Hilfe zeigen"},
+    {{"V", "version"}, {}, "die Version zeigen"},
+};
+
+QCommandLineOption OptionOf(const OptionRow &row) {
+    return row.valueName.isEmpty() ? QCommandLineOption(row.names, row.description)
+                                   : QCommandLineOption(row.names, row.description, row.valueName);
+}
+
+std::string BytesOf(const QString &argument) {
+    return argument.toLatin1().toStdString();
+}
+
+QString Unknown(const QStringList &names) {
+    const QString name = names.first();
+    return QStringLiteral("Unbekannte Option: %1%2").arg(name.size() == 1 ? "-" : "--", name);
+}
+
+std::optional<std::int16_t> AlgorithmNamed(const QString &name) {
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("md2")) {
+        return AlgorithmMd2;
+    }
+    if (lower == QLatin1String("md5")) {
+        return AlgorithmMd5;
+    }
+    if (lower == QLatin1String("sha1")) {
+        return AlgorithmSha1;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> NumberIn(const QString &text, int lowest) {
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber);
+    return isNumber && number >= lowest ? std::optional(number) : std::nullopt;
+}
+
+class Reading {
+public:
+    explicit Reading(const QStringList &arguments) {
+        parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+        for (const OptionRow &row : OptionRows) {
+            parser_.addOption(OptionOf(row));
+        }
+        parsed_ = parser_.parse(QStringList{QString::fromLatin1(ProgramName)} + arguments);
+    }
+
+    ParsedCommandLine result() {
+        if (!parsed_) {
+            return refuse(parser_.unknownOptionNames().isEmpty()
+                              ? parser_.errorText()
+                              : Unknown(parser_.unknownOptionNames()));
+        }
+        if (parser_.isSet("help")) {
+            return {CliAction::ShowHelp, {}, {}};
+        }
+        if (parser_.isSet("version")) {
+            return {CliAction::ShowVersion, {}, {}};
+        }
+        for (const OptionRow &row : OptionRows) {
+            if (parser_.values(row.names.first()).size() > 1) {
+                return refuse(QStringLiteral("Die Option --%1 darf nur einmal stehen.")
+                                  .arg(row.names.last()));
+            }
+        }
+        const QString problem = readOptions();
+        return problem.isEmpty() ? readFiles() : refuse(problem);
+    }
+
+private:
+    ParsedCommandLine refuse(const QString &error) { return {CliAction::Refuse, {}, error}; }
+
+    QString readOptions() {
+        if (parser_.isSet("encrypt") && parser_.isSet("decrypt")) {
+            return QStringLiteral("-e und -d schließen einander aus.");
+        }
+        request_.direction = parser_.isSet("encrypt")   ? RunDirection::Encrypt
+                             : parser_.isSet("decrypt") ? RunDirection::Decrypt
+                                                        : RunDirection::ByName;
+        request_.quiet = parser_.isSet("quiet");
+        if (parser_.isSet("hash")) {
+            request_.algorithmId = AlgorithmNamed(parser_.value("hash"));
+            if (!request_.algorithmId) {
+                return QStringLiteral("Unbekannter Hash \"%1\"; möglich sind md2, md5 und sha1.")
+                    .arg(parser_.value("hash"));
+            }
+        }
+        if (parser_.isSet("jobs")) {
+            const auto jobs = NumberIn(parser_.value("jobs"), 1);
+            if (!jobs) {
+                return QStringLiteral("-j verlangt eine Zahl ab 1.");
+            }
+            request_.jobs = *jobs;
+        }
+        return readPasswordSource();
+    }
+
+    QString readPasswordSource() {
+        if (parser_.isSet("password-file") && parser_.isSet("password-fd")) {
+            return QStringLiteral("--password-file und --password-fd schließen einander aus.");
+        }
+        if (parser_.isSet("password-file")) {
+            request_.passwordFile = BytesOf(parser_.value("password-file"));
+        }
+        if (parser_.isSet("password-fd")) {
+            request_.passwordDescriptor = NumberIn(parser_.value("password-fd"), 0);
+            if (!request_.passwordDescriptor) {
+                return QStringLiteral("--password-fd verlangt die Nummer eines Dateideskriptors.");
+            }
+        }
+        return {};
+    }
+
+    ParsedCommandLine readFiles() {
+        for (const QString &file : parser_.positionalArguments()) {
+            request_.files.push_back(BytesOf(file));
+        }
+        if (parser_.isSet("output")) {
+            request_.output = BytesOf(parser_.value("output"));
+        }
+        const auto standardInputs =
+            std::count(request_.files.begin(), request_.files.end(), std::string(StandardStream));
+        if (request_.files.empty()) {
+            return refuse(QStringLiteral("Keine Datei angegeben."));
+        }
+        if (request_.output && request_.files.size() > 1) {
+            return refuse(QStringLiteral("-o geht nur mit genau einer Datei."));
+        }
+        if (request_.output && request_.output->empty()) {
+            return refuse(QStringLiteral("-o verlangt einen Namen."));
+        }
+        if (standardInputs > 1) {
+            return refuse(QStringLiteral("Die Standardeingabe (-) lässt sich nur einmal lesen."));
+        }
+        if (standardInputs > 0 && request_.direction == RunDirection::ByName) {
+            return refuse(QStringLiteral("Für die Standardeingabe (-) bitte -e oder -d angeben."));
+        }
+        return {CliAction::Run, request_, {}};
+    }
+
+    QCommandLineParser parser_;
+    bool parsed_ = false;
+    CliRequest request_;
+};
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const QStringList &arguments) {
+    return Reading(arguments).result();
+}
+
+QStringList ArgumentsOf(int argc, char **argv) {
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index) {
+        arguments << QString::fromLatin1(argv[index]);
+    }
+    return arguments;
+}
+
+// Words of text in lines of at most width characters, each after indent.
+QString Wrapped(const QString &text, qsizetype width, const QString &indent) {
+    QString wrapped;
+    QString line;
+    for (const QString &word : text.split(u' ')) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            wrapped += line + u'\n' + indent;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    return wrapped + line;
+}
+
+QString HelpText() {
+    constexpr qsizetype Columns = 80;
+    constexpr qsizetype OptionColumn = 28;
+    QString text = QStringLiteral("Aufruf: nachtwache-cli [OPTIONEN] DATEI...\n\n");
+    for (const QString &paragraph : {
+             QStringLiteral("Verschlüsselt Dateien mit einem Passwort zu .nachtwache-Containern "
+                            "und entschlüsselt sie wieder. Ohne -e und -d wird jede DATEI, deren "
+                            "Name auf .nachtwache endet, entschlüsselt, jede andere "
+                            "verschlüsselt."),
+             QStringLiteral("DATEI \"-\" ist die Standardeingabe (mit -e oder -d); ihre Ausgabe "
+                            "geht auf die Standardausgabe, wenn -o keinen Namen nennt."),
+         }) {
+        text += Wrapped(paragraph, Columns, {}) + QStringLiteral("\n\n");
+    }
+    text += QStringLiteral("Optionen:\n");
+    for (const OptionRow &row : OptionRows) {
+        QStringList names;
+        for (const QString &name : row.names) {
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        }
+        QString left = QStringLiteral("  ") + (row.names.first().size() == 1 ? "" : "    ") +
+                       names.join(QStringLiteral(", "));
+        if (!row.valueName.isEmpty()) {
+            left += u' ' + row.valueName;
+        }
+        text += left.leftJustified(OptionColumn) +
+                Wrapped(row.description, Columns - OptionColumn, QString(OptionColumn, u' ')) +
+                u'\n';
+    }
+    text += u'\n' +
+            Wrapped(QStringLiteral("Ohne --password-file und --password-fd kommt das Passwort "
+                                   "vom Terminal, ohne Echo und beim Verschlüsseln zweimal. Ein "
+                                   "Passwort gilt für alle Dateien des Aufrufs."),
+                    Columns, {}) +
+            QStringLiteral(
+                "\n\nRückgabewert: 0 erledigt, 1 abgelehnt oder "
+                "fehlgeschlagen, 2 abgebrochen.\nMehr in: man nachtwache-cli\n");
+    return text;
+}
+
+QString VersionText() {
+    return QStringLiteral("%1 %2.%3.%4\n")
+        .arg(QString::fromLatin1(ProgramName))
+        .arg(AppVersionMajor)
+        .arg(AppVersionMinor)
+        .arg(AppVersionRevision);
+}
+
+}  // namespace nachtwache::cli

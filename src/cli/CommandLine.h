@@ -1,0 +1,48 @@
+#pragma once
+
+// What a call of nachtwache-cli asks for, read from its arguments.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "run/Module1.h"
+
+namespace nachtwache::cli {
+
+inline constexpr char ProgramName[] = "nachtwache-cli";
+// The name that stands for standard input as a file and for standard output after -o.
+inline constexpr char StandardStream[] = "-";
+
+struct CliRequest {
+    RunDirection direction = RunDirection::ByName;
+    std::optional<std::int16_t> algorithmId;  // empty: the desktop program's stored choice
+    std::optional<std::string> output;        // -o; "-" is standard output
+    std::optional<std::string> passwordFile;
+    std::optional<int> passwordDescriptor;
+    int jobs = 0;  // 0: one per processor
+    bool quiet = false;
+    std::vector<std::string> files;  // native bytes, exactly as given
+};
+
+enum class CliAction { Run, ShowHelp, ShowVersion, Refuse };
+
+struct ParsedCommandLine {
+    CliAction action = CliAction::Refuse;
+    CliRequest request;
+    QString error;  // for Refuse, in German
+};
+
+// arguments are the program's arguments without its name, each byte as one Latin-1
+// character (ArgumentsOf), so that names that are no valid UTF-8 pass unchanged.
+[[nodiscard]] ParsedCommandLine ParseCommandLine(const QStringList &arguments);
+[[nodiscard]] QStringList ArgumentsOf(int argc, char **argv);
+
+[[nodiscard]] QString HelpText();
+[[nodiscard]] QString VersionText();
+
+}  // namespace nachtwache::cli

@@ -1,0 +1,78 @@
+#include "cli/Plan.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nachtwache::cli {
+
+namespace {
+
+std::optional<std::uint64_t> SizeOf(const FileJob &job) {
+    struct stat status {};
+    const int result = job.options.sourceDescriptor >= 0
+                           ? ::fstat(job.options.sourceDescriptor, &status)
+                           : ::stat(job.path.c_str(), &status);
+    if (result == 0 && S_ISREG(status.st_mode)) {
+        return static_cast<std::uint64_t>(status.st_size);
+    }
+    // A pipe has no size; a name that is no file fails at once and weighs nothing.
+    return job.options.sourceDescriptor >= 0 ? std::nullopt : std::optional<std::uint64_t>(0);
+}
+
+FileJob JobFor(const CliRequest &request, const std::string &file) {
+    FileJob job;
+    job.path = file;
+    job.options.direction = request.direction;
+    if (file == StandardStream) {
+        job.options.sourceDescriptor = STDIN_FILENO;
+    }
+    if (request.output == std::string(StandardStream) ||
+        (!request.output && job.options.sourceDescriptor >= 0)) {
+        job.options.outputDescriptor = STDOUT_FILENO;
+    } else if (request.output) {
+        job.options.outputName = *request.output;
+    }
+    return job;
+}
+
+}  // namespace
+
+Plan MakePlan(const CliRequest &request, const StandardStreams &streams) {
+    Plan plan;
+    plan.bytesTotal = 0;
+    for (const std::string &file : request.files) {
+        FileJob job = JobFor(request, file);
+        if (job.options.sourceDescriptor >= 0 && streams.inputIsTerminal) {
+            plan.error = QStringLiteral(
+                "Die Standardeingabe ist ein Terminal; bitte eine Datei oder eine Pipe angeben.");
+        }
+        if (job.options.outputDescriptor >= 0 && streams.outputIsTerminal) {
+            plan.error = QStringLiteral(
+                "Die Standardausgabe ist ein Terminal; bitte in eine Datei oder Pipe umleiten "
+                "oder mit -o einen Namen angeben.");
+        }
+        const bool decrypts = RunDecrypts(job.path, job.options.direction);
+        plan.decrypts = plan.decrypts || decrypts;
+        plan.encrypts = plan.encrypts || !decrypts;
+        const std::optional<std::uint64_t> size = SizeOf(job);
+        job.size = size.value_or(0);
+        plan.bytesTotal =
+            size && plan.bytesTotal ? std::optional(*plan.bytesTotal + *size) : std::nullopt;
+        plan.jobs.push_back(std::move(job));
+    }
+    return plan;
+}
+
+PasswordPurpose PurposeOf(const Plan &plan) {
+    return plan.encrypts ? PasswordPurpose::NewContainer : PasswordPurpose::OpenContainer;
+}
+
+QString PromptOf(const Plan &plan) {
+    if (plan.encrypts && plan.decrypts) {
+        return QStringLiteral("Passwort zum Ver- und Entschlüsseln: ");
+    }
+    return plan.encrypts ? QStringLiteral("Passwort zum Verschlüsseln: ")
+                         : QStringLiteral("Passwort zum Entschlüsseln: ");
+}
+
+}  // namespace nachtwache::cli

@@ -1,0 +1,43 @@
+#pragma once
+
+// The files of a call as runs: each with its options, its size for the progress display,
+// and what the call as a whole needs of the password and the standard streams.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "cli/CommandLine.h"
+#include "run/Module1.h"
+
+namespace nachtwache::cli {
+
+struct FileJob {
+    std::string path;
+    FileRunOptions options;
+    std::uint64_t size = 0;  // as far as known beforehand
+};
+
+struct StandardStreams {
+    bool inputIsTerminal = false;
+    bool outputIsTerminal = false;
+};
+
+struct Plan {
+    std::vector<FileJob> jobs;
+    bool encrypts = false;
+    bool decrypts = false;
+    std::optional<std::uint64_t> bytesTotal;  // empty when a source has no size
+    QString error;                            // the call is refused when set
+};
+
+[[nodiscard]] Plan MakePlan(const CliRequest &request, const StandardStreams &streams);
+
+// New containers need the password typed twice: it serves every file of the call.
+[[nodiscard]] PasswordPurpose PurposeOf(const Plan &plan);
+[[nodiscard]] QString PromptOf(const Plan &plan);
+
+}  // namespace nachtwache::cli

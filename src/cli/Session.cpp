@@ -1,0 +1,166 @@
+#include "cli/Session.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "cli/Interruption.h"
+#include "cli/MessageLine.h"
+#include "cli/ProgressLine.h"
+#include "io/DescriptorSink.h"
+
+namespace nachtwache::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto QuietStart = std::chrono::milliseconds(500);
+constexpr auto LongestPause = std::chrono::milliseconds(16);
+
+SecretBytes CopyOf(const SecretBytes &secret) {
+    SecretBytes copy(secret.size());
+    std::ranges::copy(secret.bytes(), copy.bytes().begin());
+    return copy;
+}
+
+QByteArray Prefixed(const std::string &file, const QString &text) {
+    return QByteArray(ProgramName) + ": " + QByteArray::fromStdString(file) + ": " + text.toUtf8() +
+           '\n';
+}
+
+}  // namespace
+
+Session::Session(SessionSetup setup, std::optional<Terminal> terminal,
+                 std::optional<CallPassword> given)
+    : setup_(std::move(setup)), terminal_(std::move(terminal)), password_(std::move(given)) {}
+
+std::optional<SecretBytes> Session::password() {
+    std::lock_guard lock(passwordMutex_);
+    if (!password_) {
+        std::lock_guard output(outputMutex_);
+        clearProgressLine();
+        password_ = terminal_ ? AskOnTerminal(*terminal_, setup_.purpose, setup_.prompt)
+                              : CallPassword{PasswordState::Refused, {}, {}};
+        if (password_->state == PasswordState::Refused && !password_->refusal.isEmpty()) {
+            writeError(QByteArray(ProgramName) + ": " + password_->refusal.toUtf8() + '\n');
+        }
+    }
+    if (password_->state != PasswordState::Known) {
+        passwordUnavailable_ = true;
+        return std::nullopt;
+    }
+    return CopyOf(password_->bytes);
+}
+
+bool Session::passwordRefused() const {
+    std::lock_guard lock(passwordMutex_);
+    return password_ && password_->state == PasswordState::Refused;
+}
+
+bool Session::stopping() const {
+    return Interrupted() || passwordUnavailable_.load();
+}
+
+MessageAnswer Session::report(const std::string &file, const QString &message,
+                              MessageButtons buttons) {
+    std::lock_guard lock(outputMutex_);
+    clearProgressLine();
+    if (buttons == MessageButtons::Ok || !terminal_) {
+        writeError(Prefixed(file, OneLine(message)));
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    }
+    const QString question = QString::fromUtf8(Prefixed(file, OneLine(message)).chopped(1));
+    return terminal_->askYesNo(question) == Answer::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+void Session::say(const QString &line) {
+    std::lock_guard lock(outputMutex_);
+    clearProgressLine();
+    writeError(QByteArray(ProgramName) + ": " + line.toUtf8() + '\n');
+}
+
+void Session::follow(TransferProgress &progress) {
+    {
+        std::lock_guard lock(progressMutex_);
+        running_.push_back(&progress);
+        if (!workStart_) {
+            workStart_ = Clock::now();
+        }
+    }
+    // Short files end within a millisecond; long ones need not be asked that often.
+    auto pause = std::chrono::microseconds(250);
+    while (!progress.finished.load()) {
+        if (Interrupted()) {
+            progress.cancelRequested = true;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(pause * 2, LongestPause);
+    }
+    std::lock_guard lock(progressMutex_);
+    running_.erase(std::ranges::find(running_, &progress));
+    bytesTransferred_ += progress.bytesDone.load();
+}
+
+void Session::fileEnded(const std::string &file, const FileRunResult &result, std::uint64_t size,
+                        std::uint64_t transferred) {
+    {
+        std::lock_guard lock(progressMutex_);
+        bytesSkipped_ += size > transferred ? size - transferred : 0;
+        ++filesEnded_;
+    }
+    if (setup_.showProgress && result.status == ExitStatus::Done) {
+        const std::string written = result.written.empty() ? "Standardausgabe" : result.written;
+        std::lock_guard lock(outputMutex_);
+        clearProgressLine();
+        writeError(QByteArray::fromStdString(file + " → " + written + '\n'));
+    }
+}
+
+void Session::drawProgress() {
+    if (!setup_.showProgress) {
+        return;
+    }
+    std::lock_guard lock(progressMutex_);
+    if (!workStart_ || Clock::now() - *workStart_ < QuietStart) {
+        return;
+    }
+    std::uint64_t running = 0;
+    for (const TransferProgress *progress : running_) {
+        running += progress->bytesDone.load();
+    }
+    const std::uint64_t transferred = bytesTransferred_ + running;
+    ProgressFigures figures;
+    figures.bytesDone = transferred + bytesSkipped_;
+    figures.bytesTotal = setup_.bytesTotal;
+    figures.filesDone = filesEnded_;
+    figures.files = setup_.files;
+    const double seconds = std::chrono::duration<double>(Clock::now() - *workStart_).count();
+    figures.bytesPerSecond = static_cast<double>(transferred) / seconds;
+    // The terminal may be in the middle of a password prompt: no drawing then.
+    std::unique_lock output(outputMutex_, std::try_to_lock);
+    if (output) {
+        writeError("\r" + ProgressLine(figures).toUtf8() + "\033[K");
+        progressShown_ = true;
+    }
+}
+
+void Session::clearProgress() {
+    std::lock_guard lock(outputMutex_);
+    clearProgressLine();
+}
+
+void Session::writeError(const QByteArray &bytes) {
+    [[maybe_unused]] const int error =
+        WriteAll(STDERR_FILENO, std::span(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                                          static_cast<std::size_t>(bytes.size())));
+}
+
+void Session::clearProgressLine() {
+    if (progressShown_) {
+        writeError("\r\033[K");
+        progressShown_ = false;
+    }
+}
+
+}  // namespace nachtwache::cli

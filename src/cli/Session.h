@@ -1,0 +1,79 @@
+#pragma once
+
+// What the file runs of one call share: the one password, standard error, the terminal
+// and the progress display. Every member may be called from any thread.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CallPassword.h"
+#include "cli/Terminal.h"
+#include "run/Module1.h"
+#include "run/TransferProgress.h"
+
+namespace nachtwache::cli {
+
+struct SessionSetup {
+    PasswordPurpose purpose = PasswordPurpose::OpenContainer;
+    QString prompt;
+    bool showProgress = false;  // standard error is a terminal and -q was not given
+    std::optional<std::uint64_t> bytesTotal;
+    int files = 0;
+};
+
+class Session {
+public:
+    // given: the password read beforehand; without it the terminal is asked when a run
+    // first needs it.
+    Session(SessionSetup setup, std::optional<Terminal> terminal,
+            std::optional<CallPassword> given);
+
+    // A copy of the call's password; empty when it was cancelled or refused.
+    [[nodiscard]] std::optional<SecretBytes> password();
+    [[nodiscard]] bool passwordRefused() const;
+    // True once no further file should start: interrupted, or no password to be had.
+    [[nodiscard]] bool stopping() const;
+
+    // A message of one file's run, as one line on standard error naming the file.
+    MessageAnswer report(const std::string &file, const QString &message, MessageButtons buttons);
+    // A line of the program's own on standard error.
+    void say(const QString &line);
+
+    // Returns when the transfer is finished; cancels it on interruption.
+    void follow(TransferProgress &progress);
+    // transferred: what the file's transfer moved, counted already by follow.
+    void fileEnded(const std::string &file, const FileRunResult &result, std::uint64_t size,
+                   std::uint64_t transferred);
+    // Called every so often from one thread; shows nothing in the first half second.
+    void drawProgress();
+    void clearProgress();
+
+private:
+    // These two expect outputMutex_ to be held.
+    void writeError(const QByteArray &bytes);
+    void clearProgressLine();
+
+    const SessionSetup setup_;
+    std::optional<Terminal> terminal_;
+
+    mutable std::mutex passwordMutex_;  // taken before outputMutex_, never after
+    std::optional<CallPassword> password_;
+    std::atomic<bool> passwordUnavailable_{false};
+
+    std::mutex outputMutex_;  // standard error and the terminal
+    bool progressShown_ = false;
+
+    std::mutex progressMutex_;  // taken before outputMutex_, never after
+    std::vector<TransferProgress *> running_;
+    std::optional<std::chrono::steady_clock::time_point> workStart_;
+    std::uint64_t bytesTransferred_ = 0;  // by transfers that ended
+    std::uint64_t bytesSkipped_ = 0;      // of files that ended, never transferred
+    int filesEnded_ = 0;
+};
+
+}  // namespace nachtwache::cli

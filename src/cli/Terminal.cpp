@@ -1,0 +1,84 @@
+#include "cli/Terminal.h"
+
+#include <fcntl.h>
+#include <termios.h>
+
+#include "cli/Interruption.h"
+#include "io/DescriptorSink.h"
+
+namespace nachtwache::cli {
+
+namespace {
+
+// Turns the echo off for as long as it lives.
+class EchoOff {
+public:
+    explicit EchoOff(int fd) : fd_(fd), restore_(::tcgetattr(fd, &original_) == 0) {
+        if (restore_) {
+            termios quiet = original_;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            ::tcsetattr(fd_, TCSAFLUSH, &quiet);
+        }
+    }
+    ~EchoOff() {
+        if (restore_) {
+            ::tcsetattr(fd_, TCSANOW, &original_);
+        }
+    }
+    EchoOff(const EchoOff &) = delete;
+    EchoOff &operator=(const EchoOff &) = delete;
+
+private:
+    int fd_;
+    termios original_{};
+    bool restore_;
+};
+
+bool IsYes(std::span<const std::uint8_t> typed) {
+    const QString answer = QString::fromUtf8(reinterpret_cast<const char *>(typed.data()),
+                                             static_cast<qsizetype>(typed.size()))
+                               .trimmed()
+                               .toLower();
+    return answer == QLatin1String("j") || answer == QLatin1String("ja");
+}
+
+}  // namespace
+
+std::optional<Terminal> Terminal::Open() {
+    FileDescriptor fd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return std::nullopt;
+    }
+    return Terminal(std::move(fd));
+}
+
+void Terminal::write(const QString &text) {
+    const QByteArray bytes = text.toUtf8();
+    [[maybe_unused]] const int error =
+        WriteAll(fd_.get(), std::span(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                                      static_cast<std::size_t>(bytes.size())));
+}
+
+SecretLine Terminal::readHidden(const QString &prompt) {
+    SecretLine line;
+    {
+        EchoOff echoOff(fd_.get());
+        write(prompt);
+        line = ReadSecretLine(fd_.get(), InterruptionDescriptor());
+    }
+    // The Enter the user typed was not echoed either.
+    write(QStringLiteral("\n"));
+    return line;
+}
+
+Answer Terminal::askYesNo(const QString &question) {
+    write(question + QStringLiteral(" [j/N] "));
+    const SecretLine typed = ReadSecretLine(fd_.get(), InterruptionDescriptor());
+    if (typed.outcome != LineOutcome::Line) {
+        write(QStringLiteral("\n"));
+        return typed.outcome == LineOutcome::Interrupted ? Answer::Cancelled : Answer::No;
+    }
+    return IsYes(typed.bytes.bytes()) ? Answer::Yes : Answer::No;
+}
+
+}  // namespace nachtwache::cli

@@ -3,8 +3,6 @@
 # Source it after setting $program; it sets $work, $DISPLAY and the XDG folders.
 
 work=$(mktemp -d)
-failures=0
-checks=0
 
 cleanup() {
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
@@ -12,27 +10,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-check() {  # description, then a command that must succeed
-    local description=$1
-    shift
-    checks=$((checks + 1))
-    if "$@"; then
-        echo "ok: $description"
-    else
-        echo "FAILED: $description"
-        failures=$((failures + 1))
-    fi
-}
-
-same() { cmp -s "$1" "$2"; }
-is() { [ "$1" = "$2" ]; }
-absent() { [ ! -e "$1" ]; }
-
-# Ends the script with the closing line and the verdict.
-finish() {
-    echo "$((checks - failures)) passed, $failures failed"
-    [ "$failures" -eq 0 ]
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/files"

@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# The terminal twin as users and scripts call it, with no display of any kind: the
+# original program's containers in both directions with the password from a file, from a
+# descriptor and typed on a terminal; calls it must refuse; twenty files at once; Ctrl-C
+# midway.
+# Usage: cli_test.sh PROGRAM TEST_DATA_FOLDER
+set -uo pipefail
+program=$(realpath "$1")
+data=$(realpath "$2")
+support=$(realpath "$(dirname "$0")/support")
+source "$(dirname "$0")/checks.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+# A settings folder of its own: no stored hash choice, so new containers take MD2.
+export XDG_CONFIG_HOME=$work/config
+printf 'geheim\n' >"$work/password"
+
+# Runs the program on a terminal of its own: pty_session.py STEP... -- ARGUMENTS; the
+# transcript is left in $work/transcript.
+on_terminal() {
+    local steps=()
+    while [ "$1" != -- ]; do steps+=("$1"); shift; done
+    shift
+    python3 "$support/pty_session.py" "$work/transcript" "${steps[@]}" -- "$program" "$@"
+    local status=$?
+    cat "$work/transcript" >>"$work/transcripts"
+    return "$status"
+}
+
+# Everything in a folder, names and contents, to see that nothing changed.
+snapshot() { (cd "$1" && find . -printf '%p %y %s\n' | sort && find . -type f -exec md5sum {} + | sort); }
+
+# A fresh folder with the letter and the three containers; its path is left in $folder.
+fresh_folder() {
+    folder=$work/$1
+    mkdir -p "$folder"
+    cp "$data"/Brief.txt "$data"/Brief-*.txt.nachtwache "$folder"
+}
+
+# Runs the program in $folder with the password given the way $1 says: file, fd or
+# terminal (typed twice when encrypting, which -e or --hash tells).
+with_password() {
+    local way=$1
+    shift
+    case $way in
+        file) (cd "$folder" && "$program" -q --password-file "$work/password" "$@") ;;
+        fd) (cd "$folder" && "$program" -q --password-fd 3 "$@" 3<"$work/password") ;;
+        terminal)
+            local steps=(expect:Passwort type:'geheim\n')
+            [[ " $* " == *" --hash "* ]] && steps+=(expect:wiederholen type:'geheim\n')
+            (cd "$folder" && on_terminal "${steps[@]}" -- "$@")
+            ;;
+    esac
+}
+
+echo "== the original program's containers, both directions"
+for way in file fd terminal; do
+    for hash in md2 md5 sha1; do
+        fresh_folder "$way-$hash"
+        with_password "$way" -d "Brief-$hash.txt.nachtwache"
+        check "$way, $hash: decrypts, status 0" is "$?" 0
+        check "$way, $hash: into the letter" same "$folder/Brief-$hash.txt" "$data/Brief.txt"
+        with_password "$way" --hash "$hash" Brief.txt
+        check "$way, $hash: encrypts, status 0" is "$?" 0
+        check "$way, $hash: into the original's container" \
+            same "$folder/Brief.txt.nachtwache" "$data/Brief-$hash.txt.nachtwache"
+    done
+done
+
+fresh_folder once
+on_terminal expect:Entschlüsseln type:'geheim\n' -- -j 2 \
+    "$folder"/Brief-md2.txt.nachtwache "$folder"/Brief-md5.txt.nachtwache \
+    "$folder"/Brief-sha1.txt.nachtwache
+check "three containers with one typed password, status 0" is "$?" 0
+check "the password is asked once for all" is "$(grep -c Passwort "$work/transcript")" 1
+check "all three decrypted" sh -c "cmp -s '$folder/Brief-md2.txt' '$data/Brief.txt' &&
+    cmp -s '$folder/Brief-md5.txt' '$data/Brief.txt' && cmp -s '$folder/Brief-sha1.txt' '$data/Brief.txt'"
+
+fresh_folder cancelled
+before=$(snapshot "$folder")
+(cd "$folder" && on_terminal expect:Verschlüsseln type:gehe ctrl-c -- Brief.txt)
+check "Ctrl-C at the prompt ends with status 2" is "$?" 2
+check "and writes nothing" is "$(snapshot "$folder")" "$before"
+check "no typed password was ever echoed" sh -c "! grep -q gehe '$work/transcripts'"
+
+echo "== pipes"
+fresh_folder pipes
+(cd "$folder" && "$program" -d -o - --password-file "$work/password" Brief-md5.txt.nachtwache) \
+    >"$work/piped"
+check "a container decrypts into a pipe" same "$work/piped" "$data/Brief.txt"
+"$program" -e --hash sha1 --password-file "$work/password" - <"$data/Brief.txt" >"$work/piped"
+check "standard input encrypts to standard output" \
+    same "$work/piped" "$data/Brief-sha1.txt.nachtwache"
+(printf 'geheim\n' && cat "$data/Brief-md2.txt.nachtwache") |
+    "$program" -d --password-fd 0 - >"$work/piped"
+check "the password's line and the container share standard input" \
+    same "$work/piped" "$data/Brief.txt"
+head -c 8M /dev/urandom >"$folder/gross.bin"
+"$program" -e --password-file "$work/password" -o - "$folder/gross.bin" 2>"$work/stderr" |
+    head -c 10 >/dev/null
+check "a pipe closed midway fails with status 1" is "${PIPESTATUS[0]}" 1
+check "and says the output is incomplete" grep -q unvollständig "$work/stderr"
+
+echo "== calls that are refused"
+fresh_folder refused
+printf 'bleibt\n' >"$folder/vorhanden.txt"
+mkdir "$folder/Ordner"
+cp "$data/Brief-md2.txt.nachtwache" "$folder/Ablage.bin"
+before=$(snapshot "$folder")
+refused() {  # description, a text the message holds, then the arguments
+    local description=$1 text=$2
+    shift 2
+    (cd "$folder" && "$program" --password-file "$work/password" "$@") \
+        </dev/null >/dev/null 2>"$work/stderr"
+    check "$description: status 1" is "$?" 1
+    check "$description: says \"$text\"" grep -qF -- "$text" "$work/stderr"
+    check "$description: changes nothing" is "$(snapshot "$folder")" "$before"
+}
+refused "two files with -o" "-o geht nur mit genau einer Datei" -o x Brief.txt Brief-md2.txt.nachtwache
+refused "-o naming an existing file" "gibt es schon" -o vorhanden.txt Brief.txt
+refused "-o naming a folder" "gibt es schon" -d -o Ordner Brief-md2.txt.nachtwache
+refused "- without a direction" "bitte -e oder -d" -
+refused "an unknown hash" 'Unbekannter Hash "sha256"' --hash sha256 Brief.txt
+refused "an unknown option" "Unbekannte Option: --passwort" --passwort geheim Brief.txt
+refused "-e with -d" "schließen einander aus" -e -d Brief.txt
+refused "no jobs" "-j verlangt eine Zahl ab 1" -j 0 Brief.txt
+refused "a folder" "Das ist ein Ordner" -d Ordner
+refused "a name that is no file" "gibt es nicht" fehlt.txt
+refused "forced decryption of a plain name" "endet nicht auf" -d Ablage.bin
+(cd "$folder" && setsid -w "$program" Brief.txt </dev/null >/dev/null 2>"$work/stderr")
+check "no terminal and no password option: status 1" is "$?" 1
+check "no terminal and no password option: says what to do" grep -q -- "--password-fd" "$work/stderr"
+check "no terminal and no password option: changes nothing" is "$(snapshot "$folder")" "$before"
+(cd "$folder" && on_terminal -- -d -o - --password-file "$work/password" Brief-md2.txt.nachtwache)
+check "a decrypted file is not written to a terminal" is "$?" 1
+check "which it says" grep -q "Standardausgabe ist ein Terminal" "$work/transcript"
+(cd "$folder" && on_terminal -- -e --password-file "$work/password" -o neu.nachtwache -)
+check "standard input from a terminal is refused" is "$?" 1
+check "nothing was written for either" is "$(snapshot "$folder")" "$before"
+
+fresh_folder mixed
+printf 'kein Container' >"$folder/kaputt.txt.nachtwache"
+(cd "$folder" && "$program" -q -j 2 --password-file "$work/password" Brief-md2.txt.nachtwache \
+    kaputt.txt.nachtwache Brief-sha1.txt.nachtwache) 2>"$work/stderr"
+check "a bad container among good ones: status 1" is "$?" 1
+check "the good ones are done" sh -c "cmp -s '$folder/Brief-md2.txt' '$data/Brief.txt' &&
+    cmp -s '$folder/Brief-sha1.txt' '$data/Brief.txt'"
+check "the bad one is named in one line" is "$(grep -c '^nachtwache-cli: kaputt.txt.nachtwache: ' "$work/stderr")" 1
+check "the summary counts it" grep -q "2 von 3 Dateien fertig, 1 nicht bearbeitet" "$work/stderr"
+check "and nothing came of it" absent "$folder/kaputt.txt"
+
+echo "== twenty files at once"
+mkdir -p "$work/twenty" "$work/single"
+sizes=(0 1 23 24 25 1000 65536 1048575 1048576 1048577 2097152 3000001 5 77 4095 4096 4097 999999 1500000 131072)
+for index in "${!sizes[@]}"; do
+    head -c "${sizes[$index]}" /dev/urandom >"$work/twenty/datei$index.bin"
+done
+cp "$work"/twenty/* "$work/single"
+"$program" -q -j 2 --hash md5 --password-file "$work/password" "$work"/twenty/*.bin
+check "twenty files with -j 2, status 0" is "$?" 0
+for file in "$work"/single/*.bin; do
+    "$program" -q -j 1 --hash md5 --password-file "$work/password" "$file" || echo "single run failed: $file"
+done
+identical() {
+    for file in "$work"/single/*.nachtwache; do
+        cmp -s "$file" "$work/twenty/$(basename "$file")" || return 1
+    done
+    [ "$(ls "$work"/twenty/*.nachtwache | wc -l)" -eq 20 ]
+}
+check "all twenty byte-identical to single runs" identical
+mkdir "$work/twenty/plain"
+mv "$work"/twenty/*.bin "$work/twenty/plain"
+"$program" -q -j 2 --password-file "$work/password" "$work"/twenty/*.nachtwache
+check "and back with -j 2, status 0" is "$?" 0
+check "into the files they came from" sh -c "for f in '$work'/twenty/plain/*; do
+    cmp -s \"\$f\" '$work/twenty/'\"\$(basename \"\$f\")\" || exit 1; done"
+
+echo "== Ctrl-C midway"
+mkdir -p "$work/interrupted"
+head -c 16M /dev/urandom >"$work/interrupted/vorlage"
+"$program" -q --password-file "$work/password" -o "$work/reference" "$work/interrupted/vorlage"
+for index in $(seq -w 1 20); do cp "$work/interrupted/vorlage" "$work/interrupted/datei$index.bin"; done
+rm "$work/interrupted/vorlage"
+"$program" -q -j 2 --password-file "$work/password" "$work"/interrupted/*.bin &
+pid=$!
+for _ in $(seq 400); do
+    compgen -G "$work/interrupted/*.nachtwache" >/dev/null && break
+    sleep 0.05
+done
+kill -INT "$pid"
+wait "$pid"
+check "SIGINT midway ends with status 2" is "$?" 2
+complete_only() {
+    local written=0
+    for file in "$work"/interrupted/*; do
+        case $file in
+            *.bin) ;;
+            *.bin.nachtwache) cmp -s "$file" "$work/reference" || return 1; written=$((written + 1)) ;;
+            *) echo "unexpected: $file"; return 1 ;;
+        esac
+    done
+    echo "$written of 20 were complete before the interruption"
+    [ "$written" -ge 1 ] && [ "$written" -lt 20 ]
+}
+check "only complete outputs are left, and not all of them" complete_only
+check "no hidden leftovers" is "$(find "$work/interrupted" -name '.*' | wc -l)" 0
+
+finish

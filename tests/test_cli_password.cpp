@@ -1,0 +1,204 @@
+// The terminal twin's password: one line from a descriptor, the Windows-1252 rule of the
+// password dialog, and one password shared by the runs of a call.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/CallPassword.h"
+#include "cli/PasswordText.h"
+#include "cli/SecretLine.h"
+#include "cli/Session.h"
+#include "crypt/Bytes.h"
+#include "support/TempFolder.h"
+
+namespace nachtwache::cli {
+namespace {
+
+using test::BytesOf;
+using test::TempFolder;
+
+// A pipe holding text, its writing end closed unless more is to come.
+class FilledPipe {
+public:
+    explicit FilledPipe(const std::string &text, bool closeWriting = true) {
+        if (::pipe2(ends_, O_CLOEXEC) != 0 ||
+            ::write(ends_[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            throw std::runtime_error("pipe failed");
+        }
+        if (closeWriting) {
+            ::close(std::exchange(ends_[1], -1));
+        }
+    }
+    ~FilledPipe() {
+        for (const int end : ends_) {
+            if (end >= 0) {
+                ::close(end);
+            }
+        }
+    }
+    int reading() const { return ends_[0]; }
+    std::string rest() const {
+        std::string rest;
+        char byte = 0;
+        while (::read(ends_[0], &byte, 1) == 1) {
+            rest += byte;
+        }
+        return rest;
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+};
+
+std::string TextOf(const SecretBytes &secret) {
+    return {secret.bytes().begin(), secret.bytes().end()};
+}
+
+struct LineCase {
+    std::string input;
+    LineOutcome outcome;
+    std::string line;
+    std::string rest;  // what stays in the pipe for the next reader
+};
+
+class CliSecretLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(CliSecretLine, TakesTheFirstLineAndNothingMore) {
+    const FilledPipe pipe(GetParam().input);
+    const SecretLine line = ReadSecretLine(pipe.reading());
+    EXPECT_EQ(line.outcome, GetParam().outcome);
+    EXPECT_EQ(TextOf(line.bytes), GetParam().line);
+    EXPECT_EQ(pipe.rest(), GetParam().rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CliSecretLine,
+                         testing::Values(LineCase{"geheim\nDaten", LineOutcome::Line, "geheim",
+                                                  "Daten"},
+                                         LineCase{"geheim\r\n", LineOutcome::Line, "geheim", ""},
+                                         LineCase{"geheim", LineOutcome::Line, "geheim", ""},
+                                         LineCase{"ge\rheim\n", LineOutcome::Line, "ge\rheim", ""},
+                                         LineCase{"\nzweite\n", LineOutcome::Line, "", "zweite\n"},
+                                         LineCase{"", LineOutcome::NothingThere, "", ""},
+                                         LineCase{std::string(1000, 'x') + "\ny", LineOutcome::Line,
+                                                  std::string(1000, 'x'), "y"}));
+
+TEST(CliSecretLine, StopsWhenWoken) {
+    const FilledPipe input("ohne Zeilenende", false);
+    const FilledPipe wake("!");
+    const SecretLine line = ReadSecretLine(input.reading(), wake.reading());
+    EXPECT_EQ(line.outcome, LineOutcome::Interrupted);
+    EXPECT_TRUE(line.bytes.empty());
+}
+
+Bytes BytesOf(const CheckedPassword &checked) {
+    return {checked.bytes.bytes().begin(), checked.bytes.bytes().end()};
+}
+
+// The same bytes the password dialog gives: Windows-1252, "?" only where decrypting allows.
+TEST(CliPasswordText, FollowsThePasswordDialogsRule) {
+    const CheckedPassword umlauts =
+        CheckPassword(BytesOf("Schl\xc3\xbcssel\xe2\x82\xac"), PasswordPurpose::NewContainer);
+    EXPECT_EQ(umlauts.check, PasswordCheck::Accepted);
+    EXPECT_EQ(BytesOf(umlauts), BytesOf("Schl\xfcssel\x80"));
+
+    const Bytes russian = BytesOf("\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c");
+    const CheckedPassword refused = CheckPassword(russian, PasswordPurpose::NewContainer);
+    EXPECT_EQ(refused.check, PasswordCheck::Unmappable);
+    EXPECT_EQ(refused.unmappable, u"пароль");
+    EXPECT_TRUE(RefusalText(refused).contains(QString::fromUtf8("п а р о л ь")));
+    const CheckedPassword opening = CheckPassword(russian, PasswordPurpose::OpenContainer);
+    EXPECT_EQ(opening.check, PasswordCheck::Accepted);
+    EXPECT_EQ(BytesOf(opening), BytesOf("??????"));
+
+    EXPECT_EQ(CheckPassword({}, PasswordPurpose::NewContainer).check, PasswordCheck::Accepted);
+}
+
+// Latin-1 bytes from an old script would otherwise become a key nobody typed.
+TEST(CliPasswordText, RefusesWhatIsNoUtf8InBothDirections) {
+    for (const auto purpose : {PasswordPurpose::NewContainer, PasswordPurpose::OpenContainer}) {
+        const CheckedPassword checked = CheckPassword(BytesOf("Schl\xfcssel"), purpose);
+        EXPECT_EQ(checked.check, PasswordCheck::NotUtf8);
+        EXPECT_TRUE(checked.bytes.empty());
+    }
+}
+
+CliRequest FromDescriptor(int fd) {
+    CliRequest request;
+    request.passwordDescriptor = fd;
+    return request;
+}
+
+TEST(CliGivenPassword, IsCheckedBeforeAnyFile) {
+    const FilledPipe good("geheim\n");
+    const CallPassword known =
+        ReadGivenPassword(FromDescriptor(good.reading()), PasswordPurpose::NewContainer, nullptr);
+    EXPECT_EQ(known.state, PasswordState::Known);
+    EXPECT_EQ(TextOf(known.bytes), "geheim");
+
+    // Without a terminal to confirm it, an empty password never makes a container.
+    const FilledPipe empty("\n");
+    EXPECT_EQ(
+        ReadGivenPassword(FromDescriptor(empty.reading()), PasswordPurpose::NewContainer, nullptr)
+            .state,
+        PasswordState::Refused);
+    const FilledPipe emptyToOpen("\n");
+    EXPECT_EQ(ReadGivenPassword(FromDescriptor(emptyToOpen.reading()),
+                                PasswordPurpose::OpenContainer, nullptr)
+                  .state,
+              PasswordState::Known);
+
+    const FilledPipe nothing("");
+    EXPECT_EQ(ReadGivenPassword(FromDescriptor(nothing.reading()), PasswordPurpose::OpenContainer,
+                                nullptr)
+                  .state,
+              PasswordState::Refused);
+    EXPECT_EQ(
+        ReadGivenPassword(FromDescriptor(987), PasswordPurpose::OpenContainer, nullptr).refusal,
+        QString::fromUtf8("Der Dateideskriptor 987 ist nicht geöffnet."));
+
+    TempFolder folder;
+    CliRequest missing;
+    missing.passwordFile = folder / "fehlt";
+    EXPECT_EQ(ReadGivenPassword(missing, PasswordPurpose::OpenContainer, nullptr).state,
+              PasswordState::Refused);
+}
+
+// Every run of the call gets the same password, however many ask at once.
+TEST(CliSession, SharesOnePasswordAmongConcurrentRuns) {
+    CallPassword given;
+    given.state = PasswordState::Known;
+    given.bytes = SecretBytes(6);
+    std::ranges::copy(std::string("geheim"), given.bytes.bytes().begin());
+    Session session({}, std::nullopt, std::move(given));
+    std::vector<std::future<std::string>> asked;
+    for (int run = 0; run < 8; ++run) {
+        asked.push_back(std::async(std::launch::async, [&session] {
+            std::string seen;
+            for (int time = 0; time < 100; ++time) {
+                const std::optional<SecretBytes> password = session.password();
+                seen = password ? TextOf(*password) : "nichts";
+            }
+            return seen;
+        }));
+    }
+    for (auto &answer : asked) {
+        EXPECT_EQ(answer.get(), "geheim");
+    }
+    EXPECT_FALSE(session.stopping());
+}
+
+TEST(CliSession, WithoutTerminalOrGivenPasswordNoRunGetsOne) {
+    Session session({}, std::nullopt, std::nullopt);
+    EXPECT_FALSE(session.password());
+    EXPECT_TRUE(session.passwordRefused());
+    EXPECT_TRUE(session.stopping());
+}
+
+}  // namespace
+}  // namespace nachtwache::cli

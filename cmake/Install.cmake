@@ -1,6 +1,7 @@
-# Installation: the program folder lib/nachtwache/ holds the executable and its help
-# pages, bin/nachtwache links to it, and the desktop learns the file type, the icons, the
-# menu entry and the file managers' context-menu actions.
+# Installation: the program folder lib/nachtwache/ holds both executables and the help
+# pages, bin/ links to them, the man pages and the terminal twin's bash completion come
+# along, and the desktop learns the file type, the icons, the menu entry and the file
+# managers' context-menu actions.
 include(GNUInstallDirs)
 
 set(NACHTWACHE_PROGRAM_FOLDER lib/nachtwache)
@@ -14,14 +15,33 @@ add_custom_command(OUTPUT ${ICON_FOLDER}/256x256/apps/nachtwache.png
     COMMENT "Rendering the icons")
 add_custom_target(icons ALL DEPENDS ${ICON_FOLDER}/256x256/apps/nachtwache.png)
 
-# A relative link, so that the tree can be moved as a whole.
+# Relative links, so that the tree can be moved as a whole.
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/install-link)
-file(CREATE_LINK ../${NACHTWACHE_PROGRAM_FOLDER}/nachtwache
-    ${PROJECT_BINARY_DIR}/install-link/nachtwache SYMBOLIC)
+foreach(program nachtwache nachtwache-cli)
+    file(CREATE_LINK ../${NACHTWACHE_PROGRAM_FOLDER}/${program}
+        ${PROJECT_BINARY_DIR}/install-link/${program} SYMBOLIC)
+    install(FILES ${PROJECT_BINARY_DIR}/install-link/${program}
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
 
-install(TARGETS nachtwache RUNTIME DESTINATION ${NACHTWACHE_PROGRAM_FOLDER})
+install(TARGETS nachtwache nachtwache-cli RUNTIME DESTINATION ${NACHTWACHE_PROGRAM_FOLDER})
 install(DIRECTORY help/hilfe DESTINATION ${NACHTWACHE_PROGRAM_FOLDER})
-install(FILES ${PROJECT_BINARY_DIR}/install-link/nachtwache DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The man pages carry the version of the build, compressed as Debian keeps them.
+set(MAN_FOLDER ${PROJECT_BINARY_DIR}/man)
+set(MAN_PAGES)
+foreach(page nachtwache nachtwache-cli)
+    configure_file(man/${page}.1 ${MAN_FOLDER}/${page}.1 @ONLY)
+    add_custom_command(OUTPUT ${MAN_FOLDER}/${page}.1.gz
+        COMMAND gzip -9nkf ${page}.1
+        WORKING_DIRECTORY ${MAN_FOLDER}
+        DEPENDS ${MAN_FOLDER}/${page}.1)
+    list(APPEND MAN_PAGES ${MAN_FOLDER}/${page}.1.gz)
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${MAN_PAGES})
+install(FILES ${MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES data/nachtwache-cli.bash-completion
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME nachtwache-cli)
 install(FILES data/nachtwache.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/nachtwache-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
     RENAME nachtwache.xml)
@@ -58,5 +78,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "shared-mime-info, desktop-file-utils, hicolor-icon-theme")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+# qt6-wayland lets the desktop program run natively on Wayland desktops.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils, qt6-wayland")
 include(CPack)

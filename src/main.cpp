@@ -18,7 +18,9 @@ constexpr char NoDisplayMessage[] =
     "Nachtwache: Es wurde keine grafische Oberfläche gefunden (weder DISPLAY noch "
     "WAYLAND_DISPLAY ist gesetzt, oder die Anzeige ist nicht erreichbar).\n"
     "Nachtwache fragt das Passwort in einem Fenster ab und muss daher auf einem "
-    "grafischen Desktop gestartet werden.\n";
+    "grafischen Desktop gestartet werden.\n"
+    "Im Terminal, etwa über SSH, ver- und entschlüsselt nachtwache-cli dieselben Dateien "
+    "(siehe \"man nachtwache-cli\").\n";
 
 bool IsSet(const char *name) {
     const char *value = std::getenv(name);

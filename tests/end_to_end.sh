@@ -231,5 +231,6 @@ fi
 status=$?
 check "no display exits 1" is "$status" 1
 check "no display explains itself in German" grep -q "keine grafische Oberfläche" "$work/stderr"
+check "and points to the terminal twin" grep -q "nachtwache-cli" "$work/stderr"
 
 finish

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix and checks what the desktop sees there: a valid menu
 # entry, the file type by name and by content, Nachtwache as its default program, and the
-# installed program, started through its link, opening its own help page.
+# installed program, started through its link, opening its own help page; and beside it
+# the terminal twin with its man page and completion.
 # Usage: install_test.sh BUILD_FOLDER TEST_DATA_FOLDER
 set -uo pipefail
 build=$1
@@ -15,6 +16,24 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 check "installs" test -x "$prefix/lib/nachtwache/nachtwache"
 check "bin/nachtwache is a relative link" is "$(readlink "$program")" ../lib/nachtwache/nachtwache
 check "help pages lie beside the program" test -f "$prefix/lib/nachtwache/hilfe/index.html"
+check "the terminal twin lies beside it" test -x "$prefix/lib/nachtwache/nachtwache-cli"
+check "bin/nachtwache-cli is a relative link" \
+    is "$(readlink "$prefix/bin/nachtwache-cli")" ../lib/nachtwache/nachtwache-cli
+version=$("$prefix/bin/nachtwache-cli" --version | cut -d' ' -f2)
+for page in nachtwache nachtwache-cli; do
+    check "man page $page, compressed, of this version" sh -c \
+        "zcat '$prefix/share/man/man1/$page.1.gz' | grep -q '^.TH .* \"Nachtwache $version\"'"
+done
+completion=$prefix/share/bash-completion/completions/nachtwache-cli
+check "bash completes the values of --hash" is "$(bash -c "source '$completion'
+    COMP_WORDS=(nachtwache-cli --hash m) COMP_CWORD=2; _nachtwache_cli; echo \"\${COMPREPLY[*]}\"")" "md2 md5"
+check "and the options" is "$(bash -c "source '$completion'
+    COMP_WORDS=(nachtwache-cli --pass) COMP_CWORD=1; _nachtwache_cli; echo \"\${COMPREPLY[*]}\"")" \
+    "--password-file --password-fd"
+printf 'geheim\n' >"$work/password"
+check "the installed twin decrypts without a display" sh -c "env -u DISPLAY -u WAYLAND_DISPLAY \
+    '$prefix/bin/nachtwache-cli' -d -o - --password-file '$work/password' \
+    '$data/Brief-sha1.txt.nachtwache' | cmp -s - '$data/Brief.txt'"
 check "the desktop entry validates" desktop-file-validate "$prefix/share/applications/nachtwache.desktop"
 check "the Dolphin action is executable" test -x "$prefix/share/kio/servicemenus/nachtwache.desktop"
 check "icons from 16 to 256 pixels and scalable" test -f "$prefix/share/icons/hicolor/256x256/apps/nachtwache.png" -a \

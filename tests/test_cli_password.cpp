@@ -88,10 +88,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, CliSecretLine,
                                          LineCase{std::string(1000, 'x') + "\ny", LineOutcome::Line,
                                                   std::string(1000, 'x'), "y"}));
 
-TEST(CliSecretLine, StopsWhenWoken) {
+TEST(CliSecretLine, StopsWhenAsked) {
     const FilledPipe input("ohne Zeilenende", false);
-    const FilledPipe wake("!");
-    const SecretLine line = ReadSecretLine(input.reading(), wake.reading());
+    int asked = 0;
+    const SecretLine line = ReadSecretLine(input.reading(), [&asked] { return ++asked > 2; });
     EXPECT_EQ(line.outcome, LineOutcome::Interrupted);
     EXPECT_TRUE(line.bytes.empty());
 }

@@ -32,14 +32,13 @@ QString WhyNotAFile(const std::string &path) {
     return S_ISREG(status.st_mode) ? QString() : QStringLiteral("Das ist keine gewöhnliche Datei.");
 }
 
+// A run ended by a signal counts as cancelled, as Ctrl-C at the prompt does.
 FileOutcome OutcomeOf(ExitStatus status, const Session &session) {
-    switch (status) {
-        case ExitStatus::Done:
-            return FileOutcome::Done;
-        case ExitStatus::Failed:
-            return FileOutcome::Failed;
-        case ExitStatus::Cancelled:
-            break;
+    if (status == ExitStatus::Done) {
+        return FileOutcome::Done;
+    }
+    if (status == ExitStatus::Failed) {
+        return FileOutcome::Failed;
     }
     return session.passwordRefused() ? FileOutcome::Failed : FileOutcome::Cancelled;
 }

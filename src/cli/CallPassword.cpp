@@ -7,7 +7,6 @@
 
 #include <QFile>
 
-#include "cli/Interruption.h"
 #include "cli/PasswordText.h"
 
 namespace nachtwache::cli {
@@ -49,7 +48,7 @@ std::optional<CallPassword> WithoutLine(const SecretLine &line) {
 
 CallPassword FromDescriptor(int fd, const QString &source, PasswordPurpose purpose,
                             Terminal *terminal) {
-    SecretLine line = ReadSecretLine(fd, InterruptionDescriptor());
+    SecretLine line = ReadSecretLine(fd, InterruptionNoted);
     switch (line.outcome) {
         case LineOutcome::Interrupted:
             return Cancelled();

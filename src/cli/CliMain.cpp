@@ -14,9 +14,9 @@
 #include "cli/CallPassword.h"
 #include "cli/CommandLine.h"
 #include "cli/FileConsole.h"
-#include "cli/Interruption.h"
 #include "cli/Plan.h"
 #include "cli/Session.h"
+#include "run/Interruption.h"
 
 namespace {
 
@@ -119,7 +119,9 @@ int main(int argc, char **argv) {
     // with a message, instead of killing the program mid-file.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
-    CancelOnInterruption();
+    // Ctrl-C, SIGTERM and SIGHUP are noted for the whole call, at the prompt and between
+    // files too, not only while a file is written: the call ends as cancelled.
+    const InterruptionGuard interruptions;
     // The arguments are files and our options, never options for Qt.
     int qtArgc = 1;
     QCoreApplication app(qtArgc, argv);

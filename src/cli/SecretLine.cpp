@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "run/Interruption.h"
+
 namespace nachtwache::cli {
 
 namespace {
@@ -39,18 +41,25 @@ private:
     std::size_t size_ = 0;
 };
 
-enum class Wait { Readable, Woken, Failed };
+constexpr int StopCheckMilliseconds = 100;
 
-Wait WaitForInput(int fd, int wakeFd) {
-    if (wakeFd < 0) {
+enum class Wait { Readable, Stopped, Failed };
+
+// A signal may reach any thread, so the wait cannot count on being interrupted itself.
+Wait WaitForInput(int fd, const std::function<bool()> &stopped) {
+    if (!stopped) {
         return Wait::Readable;
     }
-    pollfd watched[] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    pollfd watched{fd, POLLIN, 0};
     for (;;) {
-        if (::poll(watched, 2, -1) >= 0) {
-            return watched[1].revents != 0 ? Wait::Woken : Wait::Readable;
+        if (stopped()) {
+            return Wait::Stopped;
         }
-        if (errno != EINTR) {
+        const int ready = ::poll(&watched, 1, StopCheckMilliseconds);
+        if (ready > 0) {
+            return Wait::Readable;
+        }
+        if (ready < 0 && errno != EINTR) {
             return Wait::Failed;
         }
     }
@@ -58,11 +67,11 @@ Wait WaitForInput(int fd, int wakeFd) {
 
 }  // namespace
 
-SecretLine ReadSecretLine(int fd, int wakeFd) {
+SecretLine ReadSecretLine(int fd, const std::function<bool()> &stopped) {
     GrowingSecret line;
     for (;;) {
-        const Wait wait = WaitForInput(fd, wakeFd);
-        if (wait == Wait::Woken) {
+        const Wait wait = WaitForInput(fd, stopped);
+        if (wait == Wait::Stopped) {
             return {LineOutcome::Interrupted, {}, 0};
         }
         std::uint8_t byte = 0;
@@ -82,6 +91,10 @@ SecretLine ReadSecretLine(int fd, int wakeFd) {
         line.append(byte);
         byte = 0;
     }
+}
+
+bool InterruptionNoted() {
+    return PendingInterruption() != 0;
 }
 
 }  // namespace nachtwache::cli

@@ -2,6 +2,8 @@
 
 // One line of a password from a descriptor: a file, a pipe or the terminal.
 
+#include <functional>
+
 #include "crypt/SecretBytes.h"
 
 namespace nachtwache::cli {
@@ -9,7 +11,7 @@ namespace nachtwache::cli {
 enum class LineOutcome {
     Line,          // a line, possibly empty, without its line end
     NothingThere,  // the end came before a single byte
-    Interrupted,   // the wake descriptor became readable
+    Interrupted,   // stopped, before a line came
     Failed,        // errorNumber says why
 };
 
@@ -20,8 +22,12 @@ struct SecretLine {
 };
 
 // Reads up to the first line feed, byte by byte so that nothing after it is taken from a
-// descriptor that others read on; "\r\n" counts as the line end too. Stops early when
-// wakeFd (if not -1) becomes readable. Every buffer it used is wiped.
-[[nodiscard]] SecretLine ReadSecretLine(int fd, int wakeFd = -1);
+// descriptor that others read on; "\r\n" counts as the line end too. While it waits,
+// stopped (if given) is asked a few times a second; the reading ends when it says so.
+// Every buffer it used is wiped.
+[[nodiscard]] SecretLine ReadSecretLine(int fd, const std::function<bool()> &stopped = {});
+
+// The stop for reading at the user's pace: Ctrl-C and the other signals the run notes.
+[[nodiscard]] bool InterruptionNoted();
 
 }  // namespace nachtwache::cli

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <thread>
 
-#include "cli/Interruption.h"
 #include "cli/MessageLine.h"
 #include "cli/ProgressLine.h"
 #include "io/DescriptorSink.h"
+#include "run/Interruption.h"
 
 namespace nachtwache::cli {
 
@@ -59,7 +59,7 @@ bool Session::passwordRefused() const {
 }
 
 bool Session::stopping() const {
-    return Interrupted() || passwordUnavailable_.load();
+    return PendingInterruption() != 0 || passwordUnavailable_.load();
 }
 
 MessageAnswer Session::report(const std::string &file, const QString &message,
@@ -88,12 +88,10 @@ void Session::follow(TransferProgress &progress) {
             workStart_ = Clock::now();
         }
     }
-    // Short files end within a millisecond; long ones need not be asked that often.
+    // Short files end within a millisecond; long ones need not be asked that often. A
+    // signal the run notes stops the transfer by itself.
     auto pause = std::chrono::microseconds(250);
     while (!progress.finished.load()) {
-        if (Interrupted()) {
-            progress.cancelRequested = true;
-        }
         std::this_thread::sleep_for(pause);
         pause = std::min<std::chrono::microseconds>(pause * 2, LongestPause);
     }

@@ -44,7 +44,7 @@ public:
     // A line of the program's own on standard error.
     void say(const QString &line);
 
-    // Returns when the transfer is finished; cancels it on interruption.
+    // Returns when the transfer is finished.
     void follow(TransferProgress &progress);
     // transferred: what the file's transfer moved, counted already by follow.
     void fileEnded(const std::string &file, const FileRunResult &result, std::uint64_t size,

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <termios.h>
 
-#include "cli/Interruption.h"
 #include "io/DescriptorSink.h"
 
 namespace nachtwache::cli {
@@ -64,7 +63,7 @@ SecretLine Terminal::readHidden(const QString &prompt) {
     {
         EchoOff echoOff(fd_.get());
         write(prompt);
-        line = ReadSecretLine(fd_.get(), InterruptionDescriptor());
+        line = ReadSecretLine(fd_.get(), InterruptionNoted);
     }
     // The Enter the user typed was not echoed either.
     write(QStringLiteral("\n"));
@@ -73,7 +72,7 @@ SecretLine Terminal::readHidden(const QString &prompt) {
 
 Answer Terminal::askYesNo(const QString &question) {
     write(question + QStringLiteral(" [j/N] "));
-    const SecretLine typed = ReadSecretLine(fd_.get(), InterruptionDescriptor());
+    const SecretLine typed = ReadSecretLine(fd_.get(), InterruptionNoted);
     if (typed.outcome != LineOutcome::Line) {
         write(QStringLiteral("\n"));
         return typed.outcome == LineOutcome::Interrupted ? Answer::Cancelled : Answer::No;

@@ -85,6 +85,28 @@ check "Ctrl-C at the prompt ends with status 2" is "$?" 2
 check "and writes nothing" is "$(snapshot "$folder")" "$before"
 check "no typed password was ever echoed" sh -c "! grep -q gehe '$work/transcripts'"
 
+echo "== the desktop program's stored hash choice"
+settings="$XDG_CONFIG_HOME/Feldhaus Software.conf"
+mkdir -p "$XDG_CONFIG_HOME"
+while IFS='|' read -r stored algorithm <&4; do
+    [[ $stored == \#* ]] && continue
+    rm -f "$settings"
+    [ "$stored" = - ] || printf '[Nachtwache]\n6242-7724=%s\n' "$stored" >"$settings"
+    cp "$settings" "$work/settings.before" 2>/dev/null || rm -f "$work/settings.before"
+    "$program" -e -q --password-file "$work/password" - <"$data/Brief.txt" >"$work/piped"
+    check "stored '$stored': new containers take algorithm $algorithm" \
+        same "$work/piped" "$data/Brief-$(sed -n "${algorithm}p" <<<$'md2\nmd5\nsha1').txt.nachtwache"
+    if [ "$stored" = - ]; then
+        check "and nothing is stored" absent "$settings"
+    else
+        check "and the setting is left alone" same "$settings" "$work/settings.before"
+    fi
+done 4<"$data/stored-choices.txt"
+printf '[Nachtwache]\n6242-7724=3\n' >"$settings"
+"$program" -e -q --hash md5 --password-file "$work/password" - <"$data/Brief.txt" >"$work/piped"
+check "--hash wins over the stored choice" same "$work/piped" "$data/Brief-md5.txt.nachtwache"
+rm "$settings"
+
 echo "== pipes"
 fresh_folder pipes
 (cd "$folder" && "$program" -d -o - --password-file "$work/password" Brief-md5.txt.nachtwache) \

@@ -85,6 +85,26 @@ check "Ctrl-C at the prompt ends with status 2" is "$?" 2
 check "and writes nothing" is "$(snapshot "$folder")" "$before"
 check "no typed password was ever echoed" sh -c "! grep -q gehe '$work/transcripts'"
 
+echo "== a password that seems wrong"
+printf 'falsch\n' >"$work/wrong"
+fresh_folder doubt
+before=$(snapshot "$folder")
+(cd "$folder" && setsid -w "$program" --password-file "$work/wrong" -d Brief-md5.txt.nachtwache) \
+    </dev/null 2>"$work/stderr"
+check "without a terminal a doubtful password writes nothing, status 1" is "$?" 1
+check "and says why, naming the file" \
+    grep -q "^nachtwache-cli: Brief-md5.txt.nachtwache: Das Passwort ist vermutlich falsch" "$work/stderr"
+check "nothing came of it" is "$(snapshot "$folder")" "$before"
+(cd "$folder" && on_terminal expect:Entschlüsseln type:'falsch\n' expect:'[j/N]' type:'\n' -- \
+    -d Brief-md5.txt.nachtwache)
+check "on a terminal, No leaves the file alone, status 1" is "$?" 1
+check "and writes nothing" is "$(snapshot "$folder")" "$before"
+(cd "$folder" && on_terminal expect:Entschlüsseln type:'falsch\n' expect:'[j/N]' type:'j\n' -- \
+    -d Brief-md5.txt.nachtwache)
+check "Yes decrypts all the same, status 0" is "$?" 0
+check "into a file of the letter's length" \
+    is "$(stat -c %s "$folder/Brief-md5.txt")" "$(stat -c %s "$data/Brief.txt")"
+
 echo "== the desktop program's stored hash choice"
 settings="$XDG_CONFIG_HOME/Feldhaus Software.conf"
 mkdir -p "$XDG_CONFIG_HOME"

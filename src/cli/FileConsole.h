@@ -18,6 +18,10 @@ public:
     MessageAnswer showMessage(const QString &text, MessageIcon, MessageButtons buttons) override {
         return session_.report(file_, text, buttons);
     }
+    DoubtfulPasswordAnswer passwordSeemsWrong(const QString &,
+                                              const QString &typeDescription) override {
+        return session_.doubtfulPassword(file_, typeDescription);
+    }
     void beep() override {}
     void waitWithProgress(const QString &, TransferProgress &progress) override {
         session_.follow(progress);

@@ -74,6 +74,24 @@ MessageAnswer Session::report(const std::string &file, const QString &message,
     return terminal_->askYesNo(question) == Answer::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
+DoubtfulPasswordAnswer Session::doubtfulPassword(const std::string &file,
+                                                 const QString &typeDescription) {
+    const QString doubt =
+        QStringLiteral(
+            "Das Passwort ist vermutlich falsch: Der entschlüsselte Inhalt passt nicht zu einer "
+            "Datei vom Typ %1.")
+            .arg(typeDescription);
+    std::lock_guard lock(outputMutex_);
+    clearProgressLine();
+    const QString question = QString::fromUtf8(
+        Prefixed(file, doubt + QStringLiteral(" Trotzdem entschlüsseln?")).chopped(1));
+    if (terminal_ && terminal_->askYesNo(question) == Answer::Yes) {
+        return DoubtfulPasswordAnswer::GoOn;
+    }
+    writeError(Prefixed(file, doubt + QStringLiteral(" Es wurde nichts geschrieben.")));
+    return DoubtfulPasswordAnswer::Stop;
+}
+
 void Session::say(const QString &line) {
     std::lock_guard lock(outputMutex_);
     clearProgressLine();

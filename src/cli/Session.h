@@ -41,6 +41,11 @@ public:
 
     // A message of one file's run, as one line on standard error naming the file.
     MessageAnswer report(const std::string &file, const QString &message, MessageButtons buttons);
+    // The start decrypted with the call's password does not fit the file's type. Another
+    // password would not serve the other files: the terminal may let the file go on,
+    // otherwise nothing is written for it.
+    DoubtfulPasswordAnswer doubtfulPassword(const std::string &file,
+                                            const QString &typeDescription);
     // A line of the program's own on standard error.
     void say(const QString &line);
 

@@ -38,7 +38,7 @@ constexpr double MiB = 1024.0 * 1024.0;
 constexpr std::size_t Chunk = std::size_t{1} << 20;
 
 // Best of a few runs: this is a shared machine, and the slow runs measure the neighbours.
-constexpr int Repetitions = 3;
+constexpr int Repetitions = 5;
 
 class BenchUserInterface : public UserInterface {
 public:
@@ -198,35 +198,50 @@ struct Best {
     bool failed = false;
 };
 
-Best BestOf(const std::string &output, const std::function<RunFigures()> &run) {
-    Best best;
-    for (int repetition = 0; repetition < Repetitions; ++repetition) {
-        std::filesystem::remove(output);
-        const RunFigures figures = run();
-        if (best.seconds == 0 || figures.seconds < best.seconds) {
-            best.seconds = figures.seconds;
-        }
-        best.peakKiB = std::max(best.peakKiB, figures.peakKiB);
-        best.failed = best.failed || figures.status != 0;
-    }
-    return best;
-}
+// One line of the table: how to run it once, and what the run must leave behind.
+struct Measurement {
+    std::string what;
+    std::function<RunFigures()> run;
+    std::string output;    // removed before and after each run
+    std::string expected;  // a file the output must equal; none when empty
+    bool hasPeak = true;
+};
 
-double BestSeconds(const std::function<double()> &measure) {
-    double best = 0;
-    for (int repetition = 0; repetition < Repetitions; ++repetition) {
-        const double seconds = measure();
-        best = best == 0 ? seconds : std::min(best, seconds);
-    }
-    return best;
-}
-
-// One line of the table.
 struct Row {
     std::string what;
     Best best;
     bool hasPeak = true;
 };
+
+// Rounds of every measurement one after the other: a slow moment of this shared machine
+// then slows one run of each line rather than every run of one line.
+std::vector<Row> Interleaved(const std::vector<Measurement> &measurements) {
+    std::vector<Row> rows;
+    for (const Measurement &measurement : measurements) {
+        rows.push_back({measurement.what, {}, measurement.hasPeak});
+    }
+    for (int round = 0; round < Repetitions; ++round) {
+        for (std::size_t index = 0; index < measurements.size(); ++index) {
+            const Measurement &measurement = measurements[index];
+            Best &best = rows[index].best;
+            if (!measurement.output.empty()) {
+                std::filesystem::remove(measurement.output);
+            }
+            const RunFigures figures = measurement.run();
+            if (best.seconds == 0 || figures.seconds < best.seconds) {
+                best.seconds = figures.seconds;
+            }
+            best.peakKiB = std::max(best.peakKiB, figures.peakKiB);
+            best.failed = best.failed || figures.status != 0 ||
+                          (!measurement.expected.empty() &&
+                           !Identical(measurement.output, measurement.expected));
+            if (!measurement.output.empty()) {
+                std::filesystem::remove(measurement.output);
+            }
+        }
+    }
+    return rows;
+}
 
 struct Group {
     std::string title;
@@ -307,64 +322,64 @@ Group Measure(Setup &setup, const std::string &folder, std::size_t mebibytes, bo
     Group group;
     group.mebibytes = mebibytes;
     group.title = std::to_string(mebibytes) + " MiB on " + (onDisk ? "disk" : "tmpfs");
-    const std::string plain = folder + "/daten-" + std::to_string(mebibytes) + ".bin";
+    const std::size_t bytes = mebibytes << 20;
+    const std::string plain = folder + "/daten.bin";
     const std::string container = plain + ".nachtwache";
     const std::string output = plain + ".aus";
+    // The container every encrypting run must write, and what the decrypting runs read.
+    const std::string decryptFolder = folder + "/entschluesseln";
+    const std::string reference = decryptFolder + "/daten.bin.nachtwache";
+    const std::string decrypted = decryptFolder + "/daten.bin";
     MakeFile(plain, mebibytes);
-    const std::size_t bytes = mebibytes << 20;
+    std::filesystem::create_directories(decryptFolder);
+    RunScripted(plain);
+    std::filesystem::rename(container, reference);
 
-    const auto inMemory = [&](const std::string &what, double (*measure)(std::size_t)) {
-        group.rows.push_back(
-            {what, {BestSeconds([&] { return measure(bytes); }), 0, false}, false});
+    const auto inMemory = [bytes](double (*measure)(std::size_t)) {
+        return [bytes, measure] { return RunFigures{measure(bytes), 0, 0}; };
     };
-    inMemory(Rc4OpenSsl, OpenSslRc4Seconds);
-    inMemory(Rc4Nettle, NettleRc4Seconds);
+    const auto command = [](const std::string &line) {
+        return [line] { return RunCommand(line); };
+    };
+    const std::string sync = " && sync " + Quoted(output);
     const std::string copy = "cp " + Quoted(plain) + " " + Quoted(output);
     const std::string copyRow = onDisk ? CopySynced : Copy;
-    group.rows.push_back({copyRow, BestOf(output, [&] {
-                              return RunCommand(onDisk ? copy + " && sync " + Quoted(output)
-                                                       : copy);
-                          })});
-    SetLimit(group, copyRow);
+    std::vector<Measurement> measurements = {
+        {Rc4OpenSsl, inMemory(OpenSslRc4Seconds), "", "", false},
+        {Rc4Nettle, inMemory(NettleRc4Seconds), "", "", false},
+        {copyRow, command(onDisk ? copy + sync : copy), output, plain},
+    };
     if (!onDisk) {
-        group.rows.push_back({ReadWrite, BestOf(output, [&] {
-                                  return RunCommand("dd bs=1M status=none if=" + Quoted(plain) +
-                                                    " of=" + Quoted(output));
-                              })});
+        measurements.push_back(
+            {ReadWrite,
+             command("dd bs=1M status=none if=" + Quoted(plain) + " of=" + Quoted(output)), output,
+             plain});
     }
-
-    group.rows.push_back({ScriptedEncrypt, BestOf(container, [&] { return RunScripted(plain); })});
-    std::filesystem::rename(container, container + ".skript");
-    group.rows.push_back({RealProgram, BestOf(container, [&] {
-                              const RealRun run =
-                                  RunReal(setup.realRunScript, setup.program, plain);
-                              setup.toDialog.push_back(run.toDialog);
-                              return run.figures;
-                          })});
-    if (!Identical(container, container + ".skript")) {
-        group.rows.back().best.failed = true;
-    }
-    std::filesystem::rename(container + ".skript", container);
-    std::filesystem::rename(plain, plain + ".quelle");
-    group.rows.push_back({ScriptedDecrypt, BestOf(plain, [&] { return RunScripted(container); })});
-    if (!Identical(plain, plain + ".quelle")) {
-        group.rows.back().best.failed = true;
-    }
-    std::filesystem::rename(plain + ".quelle", plain);
-
+    measurements.push_back(
+        {ScriptedEncrypt, [&] { return RunScripted(plain); }, container, reference});
+    measurements.push_back({RealProgram,
+                            [&] {
+                                const RealRun run =
+                                    RunReal(setup.realRunScript, setup.program, plain);
+                                setup.toDialog.push_back(run.toDialog);
+                                return run.figures;
+                            },
+                            container, reference});
+    measurements.push_back(
+        {ScriptedDecrypt, [&] { return RunScripted(reference); }, decrypted, plain});
     for (const Peer &peer : Peers()) {
         if ((onDisk && !peer.onDiskToo) || !Installed(peer.tool)) {
             continue;
         }
-        const std::string command = Filled(peer.command, plain, output);
-        const std::string synced = command + " && sync " + Quoted(output);
-        group.rows.push_back({onDisk ? peer.name + ", then sync" : peer.name, BestOf(output, [&] {
-                                  return RunCommand(onDisk ? synced : command);
-                              })});
+        const std::string line = Filled(peer.command, plain, output);
+        measurements.push_back({onDisk ? peer.name + ", then sync" : peer.name,
+                                command(onDisk ? line + sync : line), output, ""});
     }
-    for (const std::string &leftover : {plain, container, output}) {
-        std::filesystem::remove(leftover);
-    }
+
+    group.rows = Interleaved(measurements);
+    SetLimit(group, copyRow);
+    std::filesystem::remove_all(decryptFolder);
+    std::filesystem::remove(plain);
     return group;
 }
 

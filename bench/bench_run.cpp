@@ -228,13 +228,14 @@ std::vector<Row> Interleaved(const std::vector<Measurement> &measurements) {
                 std::filesystem::remove(measurement.output);
             }
             const RunFigures figures = measurement.run();
-            if (best.seconds == 0 || figures.seconds < best.seconds) {
+            const bool failed =
+                figures.status != 0 || (!measurement.expected.empty() &&
+                                        !Identical(measurement.output, measurement.expected));
+            if (!failed && (best.seconds == 0 || figures.seconds < best.seconds)) {
                 best.seconds = figures.seconds;
             }
             best.peakKiB = std::max(best.peakKiB, figures.peakKiB);
-            best.failed = best.failed || figures.status != 0 ||
-                          (!measurement.expected.empty() &&
-                           !Identical(measurement.output, measurement.expected));
+            best.failed = best.failed || failed;
             if (!measurement.output.empty()) {
                 std::filesystem::remove(measurement.output);
             }
@@ -361,7 +362,9 @@ Group Measure(Setup &setup, const std::string &folder, std::size_t mebibytes, bo
                             [&] {
                                 const RealRun run =
                                     RunReal(setup.realRunScript, setup.program, plain);
-                                setup.toDialog.push_back(run.toDialog);
+                                if (run.figures.status == 0) {
+                                    setup.toDialog.push_back(run.toDialog);
+                                }
                                 return run.figures;
                             },
                             container, reference});

@@ -24,7 +24,11 @@ until [ -n "$window" ]; do
     [ -n "$window" ] || sleep 0.002
 done
 shown=$EPOCHREALTIME
-[ -n "$window" ] || { echo "no password dialog" >&2; exit 1; }
+if [ -z "$window" ]; then
+    echo "real_run.sh: no password dialog for $file:" >&2
+    cat "$work/stderr" >&2
+    exit 1
+fi
 
 focus "$window"
 xdotool type --delay 20 Kennwort

@@ -38,7 +38,7 @@ constexpr double MiB = 1024.0 * 1024.0;
 constexpr std::size_t Chunk = std::size_t{1} << 20;
 
 // Best of a few runs: this is a shared machine, and the slow runs measure the neighbours.
-constexpr int Repetitions = 5;
+constexpr int Repetitions = 6;
 
 class BenchUserInterface : public UserInterface {
 public:
@@ -158,17 +158,24 @@ struct RealRun {
     RunFigures figures;
 };
 
-// The real program under Xvfb; its script measures from the final Enter to the exit.
+// The real program under Xvfb; its script measures from the final Enter to the exit. A
+// second try when the script gave no figures: its private X server can lose a race for
+// a display number against another one starting on this machine.
 RealRun RunReal(const std::string &script, const std::string &program, const std::string &path) {
     const std::string command = Quoted(script) + " " + Quoted(program) + " " + Quoted(path);
     RealRun run;
-    run.figures.status = -1;
-    if (FILE *output = ::popen(command.c_str(), "r")) {
-        if (std::fscanf(output, "%lf %lf %ld %d", &run.toDialog, &run.figures.seconds,
-                        &run.figures.peakKiB, &run.figures.status) != 4) {
-            run.figures.status = -1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        run.figures.status = -1;
+        if (FILE *output = ::popen(command.c_str(), "r")) {
+            if (std::fscanf(output, "%lf %lf %ld %d", &run.toDialog, &run.figures.seconds,
+                            &run.figures.peakKiB, &run.figures.status) != 4) {
+                run.figures.status = -1;
+            }
+            ::pclose(output);
         }
-        ::pclose(output);
+        if (run.figures.status != -1) {
+            break;
+        }
     }
     return run;
 }

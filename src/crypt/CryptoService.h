@@ -1,21 +1,21 @@
 #pragma once
 
-// A small cryptographic service over Nettle that derives keys the way the original
-// platform's "Microsoft Base Cryptographic Provider v1.0" does with flags 0, so that
-// containers stay exchangeable: RC4 keyed with the first 5 bytes of the password hash
-// followed by 11 zero bytes of salt.
+// A small cryptographic service that derives keys the way the original platform's
+// "Microsoft Base Cryptographic Provider v1.0" does with flags 0, so that containers stay
+// exchangeable: RC4 keyed with the first 5 bytes of the password hash followed by 11 zero
+// bytes of salt.
 //
-// Every object wipes its secret state when it goes; none can be copied.
+// The hashes come from Nettle. RC4 comes from OpenSSL's libcrypto, whose assembly is the
+// fastest at hand, through a library context of our own with its "legacy" provider; where
+// that provider cannot be loaded, Nettle's RC4 gives the same bytes a little slower.
+//
+// Every object wipes its secret state when it goes; none can be copied. The libraries'
+// types stay inside the service.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
-#include <variant>
-
-#include <nettle/arcfour.h>
-#include <nettle/md2.h>
-#include <nettle/md5.h>
-#include <nettle/sha1.h>
 
 namespace nachtwache::crypto {
 
@@ -43,10 +43,10 @@ public:
     std::size_t digest(std::span<std::uint8_t, 20> out);
 
 private:
+    struct State;
     friend std::optional<HashObject> CreateHashObject(const Provider &, std::uint32_t);
-    using State = std::variant<md2_ctx, md5_ctx, sha1_ctx>;
-    explicit HashObject(State state) : state_(state) {}
-    State state_;
+    explicit HashObject(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
 };
 
 // Empty for any identifier other than CALG_MD2, CALG_MD5 and CALG_SHA1.
@@ -64,13 +64,18 @@ public:
     void transform(std::span<std::uint8_t> bytes);
 
 private:
+    struct State;
     friend std::optional<CipherKey> DeriveCipherKey(const Provider &, HashObject &, std::int32_t);
-    CipherKey() = default;
-    arcfour_ctx state_{};
+    explicit CipherKey(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
 };
 
 // Empty for any cipher other than CALG_RC4.
 std::optional<CipherKey> DeriveCipherKey(const Provider &provider, HashObject &hash,
                                          std::int32_t cipherAlgorithm);
+
+// Which library's RC4 the keys of this process use; decided once, at the first use.
+enum class Rc4Backend { OpenSsl, Nettle };
+Rc4Backend ActiveRc4Backend();
 
 }  // namespace nachtwache::crypto

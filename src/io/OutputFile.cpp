@@ -155,6 +155,10 @@ void OutputFile::discard() {
 int OutputFile::write(std::span<const std::uint8_t> bytes) {
     const int error = WriteAll(file_.get(), bytes);
     if (error == 0) {
+        // Writing back from now on leaves little for the final sync to wait for; a hint
+        // only, the sync reports what fails.
+        ::sync_file_range(file_.get(), static_cast<off_t>(bytesWritten_),
+                          static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
         bytesWritten_ += bytes.size();
     }
     return error;

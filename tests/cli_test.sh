@@ -95,6 +95,12 @@ check "without a terminal a doubtful password writes nothing, status 1" is "$?" 
 check "and says why, naming the file" \
     grep -q "^nachtwache-cli: Brief-md5.txt.nachtwache: Das Passwort ist vermutlich falsch" "$work/stderr"
 check "nothing came of it" is "$(snapshot "$folder")" "$before"
+(cd "$folder" && setsid -w "$program" --force --password-file "$work/wrong" -d \
+    Brief-md5.txt.nachtwache) </dev/null 2>"$work/stderr"
+check "--force decrypts all the same, status 0" is "$?" 0
+check "--force writes a file of the letter's length" \
+    is "$(stat -c %s "$folder/Brief-md5.txt")" "$(stat -c %s "$data/Brief.txt")"
+rm "$folder/Brief-md5.txt"
 (cd "$folder" && on_terminal expect:Entschlüsseln type:'falsch\n' expect:'[j/N]' type:'\n' -- \
     -d Brief-md5.txt.nachtwache)
 check "on a terminal, No leaves the file alone, status 1" is "$?" 1

@@ -105,6 +105,7 @@ int Run(const CliRequest &request) {
     setup.showProgress = ::isatty(STDERR_FILENO) == 1 && !request.quiet;
     setup.bytesTotal = plan.bytesTotal;
     setup.files = static_cast<int>(plan.jobs.size());
+    setup.force = request.force;
     Session session(setup, std::move(terminal), std::move(given));
     ProgramState state;
     state.CryptAlgId = AlgorithmFor(request, session);

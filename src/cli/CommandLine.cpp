@@ -31,6 +31,7 @@ const OptionRow OptionRows[] = {
     {{"password-fd"}, "N", "das Passwort ist die erste Zeile, die aus Dateideskriptor N kommt"},
     {{"j", "jobs"}, "N", "so viele Dateien zugleich bearbeiten (sonst eine je Prozessor)"},
     {{"q", "quiet"}, {}, "keine Fortschrittsanzeige"},
+    {{"force"}, {}, "auch entschlüsseln, wenn das Passwort vermutlich falsch ist"},
     {{"h", "help"}, {}, "diese Hilfe zeigen"},
     {{"V", "version"}, {}, "die Version zeigen"},
 };
@@ -112,6 +113,7 @@ private:
                              : parser_.isSet("decrypt") ? RunDirection::Decrypt
                                                         : RunDirection::ByName;
         request_.quiet = parser_.isSet("quiet");
+        request_.force = parser_.isSet("force");
         if (parser_.isSet("hash")) {
             request_.algorithmId = AlgorithmNamed(parser_.value("hash"));
             if (!request_.algorithmId) {

@@ -26,6 +26,7 @@ struct CliRequest {
     std::optional<int> passwordDescriptor;
     int jobs = 0;  // 0: one per processor
     bool quiet = false;
+    bool force = false;              // decrypt even where the password seems wrong
     std::vector<std::string> files;  // native bytes, exactly as given
 };
 

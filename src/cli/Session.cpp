@@ -76,6 +76,9 @@ MessageAnswer Session::report(const std::string &file, const QString &message,
 
 DoubtfulPasswordAnswer Session::doubtfulPassword(const std::string &file,
                                                  const QString &typeDescription) {
+    if (setup_.force) {
+        return DoubtfulPasswordAnswer::GoOn;
+    }
     const QString doubt =
         QStringLiteral(
             "Das Passwort ist vermutlich falsch: Der entschlüsselte Inhalt passt nicht zu einer "

@@ -24,6 +24,7 @@ struct SessionSetup {
     bool showProgress = false;  // standard error is a terminal and -q was not given
     std::optional<std::uint64_t> bytesTotal;
     int files = 0;
+    bool force = false;  // a password that seems wrong is taken all the same
 };
 
 class Session {

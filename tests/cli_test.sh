@@ -101,11 +101,20 @@ check "--force decrypts all the same, status 0" is "$?" 0
 check "--force writes a file of the letter's length" \
     is "$(stat -c %s "$folder/Brief-md5.txt")" "$(stat -c %s "$data/Brief.txt")"
 rm "$folder/Brief-md5.txt"
-(cd "$folder" && on_terminal expect:Entschlüsseln type:'falsch\n' expect:'[j/N]' type:'\n' -- \
+(cd "$folder" && on_terminal expect:Entschlüsseln type:'falsch\n' expect:'noch einmal' \
+    expect:Entschlüsseln type:'geheim\n' -- -d Brief-md5.txt.nachtwache)
+check "on a terminal, a single file's password is asked again: status 0" is "$?" 0
+check "and the right one gives the letter" same "$folder/Brief-md5.txt" "$data/Brief.txt"
+rm "$folder/Brief-md5.txt"
+wrong_four_times="expect:Entschlüsseln type:falsch\n expect:Entschlüsseln type:falsch\n"
+wrong_four_times="$wrong_four_times expect:Entschlüsseln type:falsch\n expect:Entschlüsseln type:falsch\n"
+# shellcheck disable=SC2086
+(cd "$folder" && on_terminal $wrong_four_times expect:'[j/N]' type:'\n' -- \
     -d Brief-md5.txt.nachtwache)
-check "on a terminal, No leaves the file alone, status 1" is "$?" 1
+check "after three more tries, No leaves the file alone, status 1" is "$?" 1
 check "and writes nothing" is "$(snapshot "$folder")" "$before"
-(cd "$folder" && on_terminal expect:Entschlüsseln type:'falsch\n' expect:'[j/N]' type:'j\n' -- \
+# shellcheck disable=SC2086
+(cd "$folder" && on_terminal $wrong_four_times expect:'[j/N]' type:'j\n' -- \
     -d Brief-md5.txt.nachtwache)
 check "Yes decrypts all the same, status 0" is "$?" 0
 check "into a file of the letter's length" \

@@ -33,7 +33,10 @@ QByteArray Prefixed(const std::string &file, const QString &text) {
 
 Session::Session(SessionSetup setup, std::optional<Terminal> terminal,
                  std::optional<CallPassword> given)
-    : setup_(std::move(setup)), terminal_(std::move(terminal)), password_(std::move(given)) {}
+    : setup_(std::move(setup)),
+      terminal_(std::move(terminal)),
+      password_(std::move(given)),
+      passwordTyped_(!password_.has_value()) {}
 
 std::optional<SecretBytes> Session::password() {
     std::lock_guard lock(passwordMutex_);
@@ -79,6 +82,8 @@ DoubtfulPasswordAnswer Session::doubtfulPassword(const std::string &file,
     if (setup_.force) {
         return DoubtfulPasswordAnswer::GoOn;
     }
+    constexpr int MostRetries = 3;
+    std::lock_guard passwordLock(passwordMutex_);
     const QString doubt =
         QStringLiteral(
             "Das Passwort ist vermutlich falsch: Der entschlüsselte Inhalt passt nicht zu einer "
@@ -86,6 +91,12 @@ DoubtfulPasswordAnswer Session::doubtfulPassword(const std::string &file,
             .arg(typeDescription);
     std::lock_guard lock(outputMutex_);
     clearProgressLine();
+    if (terminal_ && passwordTyped_ && setup_.files == 1 && passwordRetries_ < MostRetries) {
+        ++passwordRetries_;
+        writeError(Prefixed(file, doubt + QStringLiteral(" Bitte noch einmal.")));
+        password_.reset();  // the next run's question goes to the terminal again
+        return DoubtfulPasswordAnswer::AskAgain;
+    }
     const QString question = QString::fromUtf8(
         Prefixed(file, doubt + QStringLiteral(" Trotzdem entschlüsseln?")).chopped(1));
     if (terminal_ && terminal_->askYesNo(question) == Answer::Yes) {

@@ -42,7 +42,8 @@ public:
 
     // A message of one file's run, as one line on standard error naming the file.
     MessageAnswer report(const std::string &file, const QString &message, MessageButtons buttons);
-    // The start decrypted with the call's password does not fit the file's type. Another
+    // The start decrypted with the call's password does not fit the file's type. A single
+    // file whose password was typed is asked for again, up to three times. Otherwise another
     // password would not serve the other files: the terminal may let the file go on,
     // otherwise nothing is written for it.
     DoubtfulPasswordAnswer doubtfulPassword(const std::string &file,
@@ -70,6 +71,8 @@ private:
     mutable std::mutex passwordMutex_;  // taken before outputMutex_, never after
     std::optional<CallPassword> password_;
     std::atomic<bool> passwordUnavailable_{false};
+    const bool passwordTyped_;
+    int passwordRetries_ = 0;
 
     std::mutex outputMutex_;  // standard error and the terminal
     bool progressShown_ = false;

@@ -43,12 +43,7 @@ read_then_type() {  # file, mode, steps...
     timeout 60 /usr/bin/python3 "$here/atspi_password_dialog.py" "$mode"
     check "a screen reader tells every control of the $mode dialog apart" is "$?" 0
     focus "$window"
-    for step in "$@"; do
-        case $step in
-            type:*) xdotool type --delay 40 "${step#type:}" ;;
-            key:*) xdotool key --delay 40 "${step#key:}"; sleep 0.3 ;;
-        esac
-    done
+    play_steps "$@"
     wait_for_exit "$pid"
 }
 

@@ -78,14 +78,19 @@ run_with_arguments() {
     window=$(find_window "$pid" Nachtwache)
     if [ -n "$window" ]; then
         focus "$window"
-        for step in "$@"; do
-            case $step in
-                type:*) xdotool type --delay 40 "${step#type:}" ;;
-                key:*) xdotool key --delay 40 "${step#key:}"; sleep 0.3 ;;
-            esac
-        done
+        play_steps "$@"
     fi
     wait_for_exit "$pid"
+}
+
+# Plays the steps into the focused window: "type:TEXT" types TEXT, "key:NAME" presses a key.
+play_steps() {
+    for step in "$@"; do
+        case $step in
+            type:*) xdotool type --delay 40 "${step#type:}" ;;
+            key:*) xdotool key --delay 40 "${step#key:}"; sleep 0.3 ;;
+        esac
+    done
 }
 
 # Waits up to ten seconds for the process to end; leaves its exit status in $status.

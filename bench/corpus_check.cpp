@@ -22,7 +22,7 @@
 #include "crypt/CryptMod.h"
 #include "crypt/Windows1252.h"
 #include "routines/FileRoutines.h"
-#include "routines/StartJudge.h"
+#include "judge/StartJudge.h"
 #include "run/Module1.h"
 
 namespace nachtwache {

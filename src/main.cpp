@@ -8,8 +8,9 @@
 #include <QTranslator>
 
 #include "forms/Form1.h"
-#include "run/Module1.h"
-#include "ui/QtUserInterface.h"
+#include "run/AlgorithmChoice.h"
+#include "ui/FileRun.h"
+#include "ui/QtDesktop.h"
 
 namespace {
 
@@ -52,6 +53,17 @@ void InstallGermanTranslations(QApplication &app) {
     }
 }
 
+// A run that a signal stopped has cleaned up after itself; the program then ends by that
+// signal, so that a shell loop, make or xargs stop as they do for any program.
+void DieByCaughtSignal(int status) {
+    constexpr int SignalBase = 128;
+    if (status > SignalBase) {
+        const int signalNumber = status - SignalBase;
+        std::signal(signalNumber, SIG_DFL);
+        std::raise(signalNumber);
+    }
+}
+
 // No file, one file, or more than the program takes.
 enum class StartKind { MainWindow, FileRun, TooManyFiles };
 
@@ -62,7 +74,7 @@ StartKind KindOfStart(int argc, char **argv) {
     return argc == 2 ? StartKind::FileRun : StartKind::TooManyFiles;
 }
 
-int ShowMainWindow(nachtwache::QtUserInterface &ui) {
+int ShowMainWindow(nachtwache::QtDesktop &ui) {
     nachtwache::ProgramState state;
     nachtwache::Form1 mainWindow(state, ui);
     if (const auto status = mainWindow.load()) {
@@ -72,11 +84,18 @@ int ShowMainWindow(nachtwache::QtUserInterface &ui) {
     return QApplication::exec();
 }
 
+// The stored hash choice, then that file.
+int RunFile(nachtwache::QtDesktop &desktop, const std::string &path) {
+    nachtwache::ProgramState state;
+    state.CryptAlgId = nachtwache::StoredAlgorithmChoice(desktop);
+    return static_cast<int>(nachtwache::ProcessFile(state, desktop, path));
+}
+
 int Start(StartKind kind, const char *path) {
-    nachtwache::QtUserInterface ui;
+    nachtwache::QtDesktop ui;
     switch (kind) {
         case StartKind::FileRun:
-            return static_cast<int>(nachtwache::RunFile(ui, path));
+            return RunFile(ui, path);
         case StartKind::TooManyFiles:
             return static_cast<int>(nachtwache::FatalOneFileOnly(ui));
         case StartKind::MainWindow:
@@ -104,5 +123,7 @@ int main(int argc, char **argv) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     InstallGermanTranslations(app);
     const StartKind kind = KindOfStart(argc, argv);
-    return Start(kind, kind == StartKind::FileRun ? argv[1] : nullptr);
+    const int status = Start(kind, kind == StartKind::FileRun ? argv[1] : nullptr);
+    DieByCaughtSignal(status);
+    return status;
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "routines/MagicRules.h"
+#include "judge/MagicRules.h"
 
 namespace nachtwache {
 namespace {

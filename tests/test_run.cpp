@@ -13,7 +13,7 @@
 
 #include "crypt/CryptMod.h"
 #include "routines/FileRoutines.h"
-#include "routines/StartJudge.h"
+#include "judge/StartJudge.h"
 #include "run/Container.h"
 #include "run/Module1.h"
 #include "support/ScriptedUserInterface.h"

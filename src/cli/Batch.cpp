@@ -1,14 +1,10 @@
 #include "cli/Batch.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
-
-#include "cli/FileConsole.h"
 
 namespace nachtwache::cli {
 
@@ -16,82 +12,149 @@ namespace {
 
 constexpr auto DrawingPause = std::chrono::milliseconds(100);
 
-// The run itself says only that it takes one regular file; here the reason is known.
-QString WhyNotAFile(const std::string &path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return errno == ENOENT ? QStringLiteral("Die Datei gibt es nicht.")
-                               : QStringLiteral("Die Datei ist nicht zugänglich: ") +
-                                     QString::fromLocal8Bit(std::strerror(errno));
-    }
-    if (S_ISDIR(status.st_mode)) {
-        return QStringLiteral(
-            "Das ist ein Ordner; seine Container nennt zum Beispiel "
-            "\"Ordner/*.nachtwache\".");
-    }
-    return S_ISREG(status.st_mode) ? QString() : QStringLiteral("Das ist keine gewöhnliche Datei.");
+FileOutcome OutcomeOfRefusal(const Refusal &refusal) {
+    return refusal.reason == Reason::Cancelled || refusal.reason == Reason::Interrupted
+               ? FileOutcome::Cancelled
+               : FileOutcome::Failed;
 }
 
-// A run ended by a signal counts as cancelled, as Ctrl-C at the prompt does.
-FileOutcome OutcomeOf(ExitStatus status, const Session &session) {
-    if (status == ExitStatus::Done) {
-        return FileOutcome::Done;
+// Says why, unless there is nothing to say, and tells what became of the file.
+FileOutcome Refuse(Session &session, const FileJob &file, const Refusal &refusal) {
+    const QString sentence = Sentence(refusal);
+    if (!sentence.isEmpty()) {
+        session.report(file.request.path, sentence);
     }
-    if (status == ExitStatus::Failed) {
-        return FileOutcome::Failed;
-    }
-    return session.passwordRefused() ? FileOutcome::Failed : FileOutcome::Cancelled;
+    session.fileEnded(file.request.path, std::nullopt, file.size, 0);
+    return OutcomeOfRefusal(refusal);
 }
 
-FileOutcome RunOne(const ProgramState &state, Session &session, const FileJob &job) {
-    if (job.options.sourceDescriptor < 0) {
-        if (const QString problem = WhyNotAFile(job.path); !problem.isEmpty()) {
-            session.report(job.path, problem, MessageButtons::Ok);
-            session.fileEnded(job.path, ExitStatus::Failed, job.size, 0);
-            return FileOutcome::Failed;
+// A key for the job from the call's password; for a container, one whose decrypted start
+// does not raise doubt, or one the terminal accepted all the same.
+std::variant<Key, FileOutcome> KeyFor(Session &session, const FileJob &file, const Job &job) {
+    for (;;) {
+        std::optional<SecretBytes> password = session.password();
+        if (!password) {
+            session.fileEnded(file.request.path, std::nullopt, file.size, 0);
+            return session.passwordRefused() ? FileOutcome::Failed : FileOutcome::Cancelled;
+        }
+        Outcome<Key> key = Unlock(job, std::move(*password));
+        if (!key.ok()) {
+            return Refuse(session, file, key.refusal());
+        }
+        const Judgement judgement = job.decrypts() ? Judge(job, key.value()) : Judgement{};
+        const DoubtAnswer answer =
+            judgement.fits ? DoubtAnswer::GoOn : session.doubtfulPassword(file.request.path, judgement);
+        switch (answer) {
+            case DoubtAnswer::GoOn:
+                return std::move(key.value());
+            case DoubtAnswer::AskAgain:
+                continue;
+            case DoubtAnswer::Skip:
+                session.fileEnded(file.request.path, std::nullopt, file.size, 0);
+                return FileOutcome::Failed;
+            case DoubtAnswer::Cancel:
+                session.fileEnded(file.request.path, std::nullopt, file.size, 0);
+                return FileOutcome::Cancelled;
         }
     }
-    FileConsole ui(session, job.path);
-    const FileRunResult result = ProcessFile(state, ui, job.path, job.options);
-    session.fileEnded(job.path, result, job.size, ui.transferred());
-    return OutcomeOf(result.status, session);
 }
+
+FileOutcome RunOne(const ProgramState &state, Session &session, const FileJob &file) {
+    JobRequest request = file.request;
+    request.algorithmId = state.CryptAlgId;
+    Outcome<Job> prepared = Prepare(std::move(request));
+    if (!prepared.ok()) {
+        return Refuse(session, file, prepared.refusal());
+    }
+    Job &job = prepared.value();
+    auto key = KeyFor(session, file, job);
+    if (const auto *ended = std::get_if<FileOutcome>(&key)) {
+        return *ended;
+    }
+    TransferProgress progress;
+    progress.bytesTotal = job.size();
+    session.transferStarted(progress);
+    Outcome<std::string> written = Run(std::move(job), std::move(std::get<Key>(key)), progress);
+    session.transferEnded(progress);
+    if (!written.ok()) {
+        const QString sentence = Sentence(written.refusal());
+        if (!sentence.isEmpty()) {
+            session.report(file.request.path, sentence);
+        }
+        session.fileEnded(file.request.path, std::nullopt, file.size, progress.bytesDone.load());
+        return OutcomeOfRefusal(written.refusal());
+    }
+    session.fileEnded(file.request.path, written.value(), file.size, progress.bytesDone.load());
+    return FileOutcome::Done;
+}
+
+// A fixed pool: never more threads than files or than asked for; when fewer can be
+// started, those that did (at least the calling thread) do all the files.
+class Pool {
+public:
+    Pool(const ProgramState &state, Session &session, const std::vector<FileJob> &files)
+        : state_(state), session_(session), files_(files), outcomes_(files.size(), FileOutcome::Cancelled) {}
+
+    std::vector<FileOutcome> run(int atOnce) {
+        const std::size_t workers =
+            std::min<std::size_t>(static_cast<std::size_t>(std::max(atOnce, 1)), files_.size());
+        // The calling thread works too, unless it draws the progress.
+        const bool callerWorks = !session_.drawsProgress();
+        std::vector<std::thread> helpers;
+        for (std::size_t count = callerWorks ? 1 : 0; count < workers; ++count) {
+            try {
+                helpers.emplace_back([this] { work(); });
+            } catch (const std::system_error &) {
+                break;
+            }
+        }
+        if (callerWorks || helpers.empty()) {
+            work();
+        } else {
+            drawUntilDone(helpers.size());
+        }
+        for (std::thread &helper : helpers) {
+            helper.join();
+        }
+        session_.clearProgress();
+        return outcomes_;
+    }
+
+private:
+    void work() {
+        for (std::size_t index = next_++; index < files_.size() && !session_.stopping();
+             index = next_++) {
+            outcomes_[index] = RunOne(state_, session_, files_[index]);
+        }
+        std::lock_guard lock(mutex_);
+        ++finished_;
+        ended_.notify_all();
+    }
+
+    void drawUntilDone(std::size_t helpers) {
+        std::unique_lock lock(mutex_);
+        while (!ended_.wait_for(lock, DrawingPause, [&] { return finished_ == helpers; })) {
+            lock.unlock();
+            session_.drawProgress();
+            lock.lock();
+        }
+    }
+
+    const ProgramState &state_;
+    Session &session_;
+    const std::vector<FileJob> &files_;
+    std::vector<FileOutcome> outcomes_;
+    std::atomic<std::size_t> next_{0};
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    std::size_t finished_ = 0;
+};
 
 }  // namespace
 
 std::vector<FileOutcome> RunBatch(const ProgramState &state, Session &session,
                                   const std::vector<FileJob> &jobs, int atOnce) {
-    std::vector<FileOutcome> outcomes(jobs.size(), FileOutcome::Cancelled);
-    std::atomic<std::size_t> next{0};
-    std::mutex mutex;
-    std::condition_variable ended;
-    std::size_t workersLeft = std::min<std::size_t>(static_cast<std::size_t>(atOnce), jobs.size());
-
-    auto work = [&] {
-        for (std::size_t index = next++; index < jobs.size() && !session.stopping();
-             index = next++) {
-            outcomes[index] = RunOne(state, session, jobs[index]);
-        }
-        std::lock_guard lock(mutex);
-        --workersLeft;
-        ended.notify_all();
-    };
-    std::vector<std::thread> workers;
-    for (std::size_t count = workersLeft; count > 0; --count) {
-        workers.emplace_back(work);
-    }
-    {
-        std::unique_lock lock(mutex);
-        while (!ended.wait_for(lock, DrawingPause, [&] { return workersLeft == 0; })) {
-            lock.unlock();
-            session.drawProgress();
-            lock.lock();
-        }
-    }
-    for (std::thread &worker : workers) {
-        worker.join();
-    }
-    session.clearProgress();
+    std::vector<FileOutcome> outcomes = Pool(state, session, jobs).run(atOnce);
     if (session.passwordRefused()) {
         for (FileOutcome &outcome : outcomes) {
             outcome = outcome == FileOutcome::Cancelled ? FileOutcome::Failed : outcome;

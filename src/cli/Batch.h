@@ -1,7 +1,7 @@
 #pragma once
 
-// The files of a call, up to N at once, each through the file run on a thread of its own;
-// a file that fails does not stop the others.
+// The files of a call, up to N at once on a fixed pool of threads; a file that fails does
+// not stop the others.
 
 #include <vector>
 
@@ -13,7 +13,7 @@ namespace nachtwache::cli {
 
 enum class FileOutcome { Done, Failed, Cancelled };
 
-// The calling thread draws the progress meanwhile. Files that were not started because the
+// The calling thread draws the progress meanwhile, or works along when there is none. Files that were not started because the
 // call was cancelled count as cancelled, because the password was refused as failed.
 [[nodiscard]] std::vector<FileOutcome> RunBatch(const ProgramState &state, Session &session,
                                                 const std::vector<FileJob> &jobs, int atOnce);

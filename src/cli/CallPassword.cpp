@@ -7,13 +7,11 @@
 
 #include <QFile>
 
-#include "cli/PasswordText.h"
+#include "cli/MessageLine.h"
 
 namespace nachtwache::cli {
 
 namespace {
-
-const QString EmptyPasswordQuestion = QStringLiteral("Wirklich ohne Passwort verschlüsseln?");
 
 CallPassword Refused(const QString &why) {
     return {PasswordState::Refused, {}, why};
@@ -27,8 +25,15 @@ QString Reason(int errorNumber) {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
 }
 
-bool Same(const SecretBytes &first, const SecretBytes &second) {
-    return std::ranges::equal(first.bytes(), second.bytes());
+SecretBytes CopyOf(const SecretBytes &secret) {
+    SecretBytes copy(secret.size());
+    std::ranges::copy(secret.bytes(), copy.bytes().begin());
+    return copy;
+}
+
+// The question that ends the empty-password warning, asked on the terminal.
+QString EmptyPasswordQuestion(const NewPasswordCheck &check) {
+    return OneLine(VerdictSentence(check));
 }
 
 // A line the terminal did not give: the user ended the input or pressed Ctrl-C.
@@ -61,21 +66,23 @@ CallPassword FromDescriptor(int fd, const QString &source, PasswordPurpose purpo
         case LineOutcome::Line:
             break;
     }
-    CheckedPassword checked = CheckPassword(line.bytes.bytes(), purpose);
-    if (checked.check != PasswordCheck::Accepted) {
-        return Refused(RefusalText(checked));
+    if (purpose == PasswordPurpose::OpenContainer) {
+        return {PasswordState::Known, std::move(line.bytes), {}};
     }
-    if (purpose == PasswordPurpose::NewContainer && checked.bytes.empty()) {
+    const NewPasswordCheck check = CheckNewPassword(line.bytes, line.bytes);
+    if (check.verdict == NewPasswordVerdict::AskIfMeantEmpty) {
         if (terminal == nullptr) {
             return Refused(
                 QStringLiteral("Das Passwort ist leer; ohne Terminal für die Rückfrage "
                                "wird nicht ohne Passwort verschlüsselt."));
         }
-        if (terminal->askYesNo(EmptyPasswordQuestion) != Answer::Yes) {
+        if (terminal->askYesNo(EmptyPasswordQuestion(check)) != Answer::Yes) {
             return Cancelled();
         }
+    } else if (check.verdict != NewPasswordVerdict::Accepted) {
+        return Refused(OneLine(VerdictSentence(check)));
     }
-    return {PasswordState::Known, std::move(checked.bytes), {}};
+    return {PasswordState::Known, std::move(line.bytes), {}};
 }
 
 }  // namespace
@@ -83,35 +90,31 @@ CallPassword FromDescriptor(int fd, const QString &source, PasswordPurpose purpo
 CallPassword AskOnTerminal(Terminal &terminal, PasswordPurpose purpose, const QString &prompt) {
     const bool twice = purpose == PasswordPurpose::NewContainer;
     for (int attempt = 0; attempt < PasswordAttempts; ++attempt) {
-        const SecretLine first = terminal.readHidden(prompt);
+        SecretLine first = terminal.readHidden(prompt);
         if (auto ended = WithoutLine(first)) {
             return std::move(*ended);
         }
-        if (twice) {
-            const SecretLine second = terminal.readHidden(QStringLiteral("Passwort wiederholen: "));
-            if (auto ended = WithoutLine(second)) {
-                return std::move(*ended);
-            }
-            if (!Same(first.bytes, second.bytes)) {
-                terminal.write(QStringLiteral("Die beiden Eingaben sind nicht gleich.\n"));
-                continue;
-            }
+        if (!twice) {
+            return {PasswordState::Known, std::move(first.bytes), {}};
         }
-        CheckedPassword checked = CheckPassword(first.bytes.bytes(), purpose);
-        if (checked.check != PasswordCheck::Accepted) {
-            terminal.write(RefusalText(checked) + u'\n');
-            continue;
+        const SecretLine second = terminal.readHidden(QStringLiteral("Passwort wiederholen: "));
+        if (auto ended = WithoutLine(second)) {
+            return std::move(*ended);
         }
-        if (twice && checked.bytes.empty()) {
-            const Answer answer = terminal.askYesNo(EmptyPasswordQuestion);
+        const NewPasswordCheck check = CheckNewPassword(first.bytes, second.bytes);
+        if (check.verdict == NewPasswordVerdict::AskIfMeantEmpty) {
+            const Answer answer = terminal.askYesNo(EmptyPasswordQuestion(check));
             if (answer == Answer::Cancelled) {
                 return Cancelled();
             }
             if (answer == Answer::No) {
                 continue;
             }
+        } else if (check.verdict != NewPasswordVerdict::Accepted) {
+            terminal.write(OneLine(VerdictSentence(check)) + u'\n');
+            continue;
         }
-        return {PasswordState::Known, std::move(checked.bytes), {}};
+        return {PasswordState::Known, CopyOf(first.bytes), {}};
     }
     return Refused(
         QStringLiteral("Nach %1 Versuchen kein gültiges Passwort.").arg(PasswordAttempts));

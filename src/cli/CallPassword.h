@@ -10,7 +10,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Terminal.h"
 #include "crypt/SecretBytes.h"
-#include "run/UserInterface.h"
+#include "run/PasswordRule.h"
 
 namespace nachtwache::cli {
 
@@ -18,7 +18,7 @@ enum class PasswordState { Known, Cancelled, Refused };
 
 struct CallPassword {
     PasswordState state = PasswordState::Refused;
-    SecretBytes bytes;  // when known
+    SecretBytes bytes;  // when known: UTF-8, as typed or stored
     QString refusal;    // when refused: why, in one line
 };
 

@@ -13,9 +13,10 @@
 #include "cli/Batch.h"
 #include "cli/CallPassword.h"
 #include "cli/CommandLine.h"
-#include "cli/FileConsole.h"
 #include "cli/Plan.h"
 #include "cli/Session.h"
+#include "run/AlgorithmChoice.h"
+#include "run/ExitStatus.h"
 #include "run/Interruption.h"
 
 namespace {
@@ -41,12 +42,13 @@ int JobsFor(const CliRequest &request) {
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-std::int16_t AlgorithmFor(const CliRequest &request, Session &session) {
+// The desktop program's choice is read, never changed from here.
+std::int16_t AlgorithmFor(const CliRequest &request) {
     if (request.algorithmId) {
         return *request.algorithmId;
     }
-    FileConsole settingsReader(session, {});
-    return StoredAlgorithmChoice(settingsReader);
+    AppSettingsStore store;
+    return StoredAlgorithmChoice(store);
 }
 
 int Summarize(const std::vector<FileJob> &jobs, const std::vector<FileOutcome> &outcomes,
@@ -60,7 +62,7 @@ int Summarize(const std::vector<FileJob> &jobs, const std::vector<FileOutcome> &
         failed += outcomes[index] == FileOutcome::Failed ? 1 : 0;
         const bool cancel = outcomes[index] == FileOutcome::Cancelled;
         cancelled += cancel ? 1 : 0;
-        streamCancelled = streamCancelled || (cancel && jobs[index].options.outputDescriptor >= 0);
+        streamCancelled = streamCancelled || (cancel && jobs[index].request.outputDescriptor >= 0);
     }
     if (outcomes.size() > 1 && !(quiet && done == static_cast<int>(outcomes.size()))) {
         QString line = QStringLiteral("%1 von %2 Dateien fertig").arg(done).arg(outcomes.size());
@@ -108,7 +110,7 @@ int Run(const CliRequest &request) {
     setup.force = request.force;
     Session session(setup, std::move(terminal), std::move(given));
     ProgramState state;
-    state.CryptAlgId = AlgorithmFor(request, session);
+    state.CryptAlgId = AlgorithmFor(request);
     const std::vector<FileOutcome> outcomes = RunBatch(state, session, plan.jobs, JobsFor(request));
     return Summarize(plan.jobs, outcomes, request.quiet);
 }
@@ -142,5 +144,12 @@ int main(int argc, char **argv) {
         case CliAction::Run:
             break;
     }
-    return Run(parsed.request);
+    const int status = Run(parsed.request);
+    // Everything begun is cleaned up: now end by the signal, as the shell expects, so
+    // that a loop over files stops at the first Ctrl-C.
+    if (const int signalNumber = PendingInterruption(); signalNumber != 0) {
+        std::signal(signalNumber, SIG_DFL);
+        std::raise(signalNumber);
+    }
+    return status;
 }

@@ -9,28 +9,28 @@ namespace {
 
 std::optional<std::uint64_t> SizeOf(const FileJob &job) {
     struct stat status {};
-    const int result = job.options.sourceDescriptor >= 0
-                           ? ::fstat(job.options.sourceDescriptor, &status)
-                           : ::stat(job.path.c_str(), &status);
+    const int result = job.request.sourceDescriptor >= 0
+                           ? ::fstat(job.request.sourceDescriptor, &status)
+                           : ::stat(job.request.path.c_str(), &status);
     if (result == 0 && S_ISREG(status.st_mode)) {
         return static_cast<std::uint64_t>(status.st_size);
     }
     // A pipe has no size; a name that is no file fails at once and weighs nothing.
-    return job.options.sourceDescriptor >= 0 ? std::nullopt : std::optional<std::uint64_t>(0);
+    return job.request.sourceDescriptor >= 0 ? std::nullopt : std::optional<std::uint64_t>(0);
 }
 
 FileJob JobFor(const CliRequest &request, const std::string &file) {
     FileJob job;
-    job.path = file;
-    job.options.direction = request.direction;
+    job.request.path = file;
+    job.request.direction = request.direction;
     if (file == StandardStream) {
-        job.options.sourceDescriptor = STDIN_FILENO;
+        job.request.sourceDescriptor = STDIN_FILENO;
     }
     if (request.output == std::string(StandardStream) ||
-        (!request.output && job.options.sourceDescriptor >= 0)) {
-        job.options.outputDescriptor = STDOUT_FILENO;
+        (!request.output && job.request.sourceDescriptor >= 0)) {
+        job.request.outputDescriptor = STDOUT_FILENO;
     } else if (request.output) {
-        job.options.outputName = *request.output;
+        job.request.outputName = *request.output;
     }
     return job;
 }
@@ -42,16 +42,16 @@ Plan MakePlan(const CliRequest &request, const StandardStreams &streams) {
     plan.bytesTotal = 0;
     for (const std::string &file : request.files) {
         FileJob job = JobFor(request, file);
-        if (job.options.sourceDescriptor >= 0 && streams.inputIsTerminal) {
+        if (job.request.sourceDescriptor >= 0 && streams.inputIsTerminal) {
             plan.error = QStringLiteral(
                 "Die Standardeingabe ist ein Terminal; bitte eine Datei oder eine Pipe angeben.");
         }
-        if (job.options.outputDescriptor >= 0 && streams.outputIsTerminal) {
+        if (job.request.outputDescriptor >= 0 && streams.outputIsTerminal) {
             plan.error = QStringLiteral(
                 "Die Standardausgabe ist ein Terminal; bitte in eine Datei oder Pipe umleiten "
                 "oder mit -o einen Namen angeben.");
         }
-        const bool decrypts = RunDecrypts(job.path, job.options.direction);
+        const bool decrypts = RunDecrypts(job.request.path, job.request.direction);
         plan.decrypts = plan.decrypts || decrypts;
         plan.encrypts = plan.encrypts || !decrypts;
         const std::optional<std::uint64_t> size = SizeOf(job);

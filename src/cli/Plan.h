@@ -12,12 +12,12 @@
 
 #include "cli/CommandLine.h"
 #include "run/Module1.h"
+#include "run/PasswordRule.h"
 
 namespace nachtwache::cli {
 
 struct FileJob {
-    std::string path;
-    FileRunOptions options;
+    JobRequest request;
     std::uint64_t size = 0;  // as far as known beforehand
 };
 

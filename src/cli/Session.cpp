@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "cli/MessageLine.h"
 #include "cli/ProgressLine.h"
@@ -16,7 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto QuietStart = std::chrono::milliseconds(500);
-constexpr auto LongestPause = std::chrono::milliseconds(16);
 
 SecretBytes CopyOf(const SecretBytes &secret) {
     SecretBytes copy(secret.size());
@@ -65,45 +63,41 @@ bool Session::stopping() const {
     return PendingInterruption() != 0 || passwordUnavailable_.load();
 }
 
-MessageAnswer Session::report(const std::string &file, const QString &message,
-                              MessageButtons buttons) {
+void Session::report(const std::string &file, const QString &message) {
     std::lock_guard lock(outputMutex_);
     clearProgressLine();
-    if (buttons == MessageButtons::Ok || !terminal_) {
-        writeError(Prefixed(file, OneLine(message)));
-        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
-    }
-    const QString question = QString::fromUtf8(Prefixed(file, OneLine(message)).chopped(1));
-    return terminal_->askYesNo(question) == Answer::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    writeError(Prefixed(file, OneLine(message)));
 }
 
-DoubtfulPasswordAnswer Session::doubtfulPassword(const std::string &file,
-                                                 const QString &typeDescription) {
+DoubtAnswer Session::doubtfulPassword(const std::string &file, const Judgement &judgement) {
     if (setup_.force) {
-        return DoubtfulPasswordAnswer::GoOn;
+        return DoubtAnswer::GoOn;
     }
     constexpr int MostRetries = 3;
     std::lock_guard passwordLock(passwordMutex_);
-    const QString doubt =
-        QStringLiteral(
-            "Das Passwort ist vermutlich falsch: Der entschlüsselte Inhalt passt nicht zu einer "
-            "Datei vom Typ %1.")
-            .arg(typeDescription);
+    const QString doubt = DoubtSentence(judgement);
     std::lock_guard lock(outputMutex_);
     clearProgressLine();
     if (terminal_ && passwordTyped_ && setup_.files == 1 && passwordRetries_ < MostRetries) {
         ++passwordRetries_;
         writeError(Prefixed(file, doubt + QStringLiteral(" Bitte noch einmal.")));
         password_.reset();  // the next run's question goes to the terminal again
-        return DoubtfulPasswordAnswer::AskAgain;
+        return DoubtAnswer::AskAgain;
     }
-    const QString question = QString::fromUtf8(
-        Prefixed(file, doubt + QStringLiteral(" Trotzdem entschlüsseln?")).chopped(1));
-    if (terminal_ && terminal_->askYesNo(question) == Answer::Yes) {
-        return DoubtfulPasswordAnswer::GoOn;
+    if (terminal_) {
+        const QString question = QString::fromUtf8(
+            Prefixed(file, doubt + QStringLiteral(" Trotzdem entschlüsseln?")).chopped(1));
+        switch (terminal_->askYesNo(question)) {
+            case Answer::Yes:
+                return DoubtAnswer::GoOn;
+            case Answer::Cancelled:
+                return DoubtAnswer::Cancel;
+            case Answer::No:
+                break;
+        }
     }
     writeError(Prefixed(file, doubt + QStringLiteral(" Es wurde nichts geschrieben.")));
-    return DoubtfulPasswordAnswer::Stop;
+    return DoubtAnswer::Skip;
 }
 
 void Session::say(const QString &line) {
@@ -112,38 +106,35 @@ void Session::say(const QString &line) {
     writeError(QByteArray(ProgramName) + ": " + line.toUtf8() + '\n');
 }
 
-void Session::follow(TransferProgress &progress) {
-    {
-        std::lock_guard lock(progressMutex_);
-        running_.push_back(&progress);
-        if (!workStart_) {
-            workStart_ = Clock::now();
-        }
+void Session::transferStarted(TransferProgress &progress) {
+    std::lock_guard lock(progressMutex_);
+    running_.push_back(&progress);
+    if (!workStart_) {
+        workStart_ = Clock::now();
     }
-    // Short files end within a millisecond; long ones need not be asked that often. A
-    // signal the run notes stops the transfer by itself.
-    auto pause = std::chrono::microseconds(250);
-    while (!progress.finished.load()) {
-        std::this_thread::sleep_for(pause);
-        pause = std::min<std::chrono::microseconds>(pause * 2, LongestPause);
-    }
+}
+
+void Session::transferEnded(TransferProgress &progress) {
     std::lock_guard lock(progressMutex_);
     running_.erase(std::ranges::find(running_, &progress));
     bytesTransferred_ += progress.bytesDone.load();
 }
 
-void Session::fileEnded(const std::string &file, const FileRunResult &result, std::uint64_t size,
-                        std::uint64_t transferred) {
+void Session::fileEnded(const std::string &file, const std::optional<std::string> &written,
+                        std::uint64_t size, std::uint64_t transferred) {
     {
         std::lock_guard lock(progressMutex_);
         bytesSkipped_ += size > transferred ? size - transferred : 0;
         ++filesEnded_;
+        if (!workStart_) {
+            workStart_ = Clock::now();
+        }
     }
-    if (setup_.showProgress && result.status == ExitStatus::Done) {
-        const std::string written = result.written.empty() ? "Standardausgabe" : result.written;
+    if (setup_.showProgress && written) {
+        const std::string shown = written->empty() ? "Standardausgabe" : *written;
         std::lock_guard lock(outputMutex_);
         clearProgressLine();
-        writeError(QByteArray::fromStdString(file + " → " + written + '\n'));
+        writeError(QByteArray::fromStdString(file + " → " + shown + '\n'));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "cli/CallPassword.h"
 #include "cli/Terminal.h"
 #include "run/Module1.h"
+#include "run/PasswordRule.h"
 #include "run/TransferProgress.h"
 
 namespace nachtwache::cli {
@@ -25,6 +26,14 @@ struct SessionSetup {
     std::optional<std::uint64_t> bytesTotal;
     int files = 0;
     bool force = false;  // a password that seems wrong is taken all the same
+};
+
+// What to do with a password whose decryption of one file seems wrong.
+enum class DoubtAnswer {
+    GoOn,      // decrypt with it all the same
+    AskAgain,  // forget it and ask for the password once more
+    Skip,      // write nothing for this file; said so already
+    Cancel,    // the user cancelled the whole call
 };
 
 class Session {
@@ -41,21 +50,24 @@ public:
     [[nodiscard]] bool stopping() const;
 
     // A message of one file's run, as one line on standard error naming the file.
-    MessageAnswer report(const std::string &file, const QString &message, MessageButtons buttons);
-    // The start decrypted with the call's password does not fit the file's type. A single
+    void report(const std::string &file, const QString &message);
+    // The start decrypted with the call's password does not look like the file. A single
     // file whose password was typed is asked for again, up to three times. Otherwise another
     // password would not serve the other files: the terminal may let the file go on,
     // otherwise nothing is written for it.
-    DoubtfulPasswordAnswer doubtfulPassword(const std::string &file,
-                                            const QString &typeDescription);
+    DoubtAnswer doubtfulPassword(const std::string &file, const Judgement &judgement);
     // A line of the program's own on standard error.
     void say(const QString &line);
 
-    // Returns when the transfer is finished.
-    void follow(TransferProgress &progress);
-    // transferred: what the file's transfer moved, counted already by follow.
-    void fileEnded(const std::string &file, const FileRunResult &result, std::uint64_t size,
-                   std::uint64_t transferred);
+    // A transfer whose counters the progress display reads until it ends.
+    void transferStarted(TransferProgress &progress);
+    void transferEnded(TransferProgress &progress);
+    // written: the new file's name, empty for standard output; nothing when the file
+    // failed. transferred: what its transfer moved, counted already.
+    void fileEnded(const std::string &file, const std::optional<std::string> &written,
+                   std::uint64_t size, std::uint64_t transferred);
+    // Whether a progress line is shown at all: on a terminal, without -q.
+    bool drawsProgress() const { return setup_.showProgress; }
     // Called every so often from one thread; shows nothing in the first half second.
     void drawProgress();
     void clearProgress();

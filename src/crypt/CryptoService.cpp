@@ -186,12 +186,27 @@ struct CipherKey::State {
             arcfour_set_key(&nettle, key.size(), key.data());
         }
     }
+    // The same stream at the same position; null openSsl when OpenSSL cannot copy it.
+    explicit State(const State *other) : openSsl(CopiedContext(other->openSsl)), nettle(other->nettle) {}
     ~State() {
         EVP_CIPHER_CTX_free(openSsl);  // wipes the key schedule too
         Wipe(nettle);
     }
     State(const State &) = delete;
     State &operator=(const State &) = delete;
+
+    static EVP_CIPHER_CTX *CopiedContext(const EVP_CIPHER_CTX *original) {
+        if (original == nullptr) {
+            return nullptr;
+        }
+        EVP_CIPHER_CTX *copy = EVP_CIPHER_CTX_new();
+        if (copy != nullptr && EVP_CIPHER_CTX_copy(copy, original) == 1) {
+            return copy;
+        }
+        EVP_CIPHER_CTX_free(copy);
+        ERR_clear_error();
+        return nullptr;
+    }
 
     EVP_CIPHER_CTX *const openSsl;
     arcfour_ctx nettle{};
@@ -200,6 +215,14 @@ struct CipherKey::State {
 CipherKey::CipherKey(std::unique_ptr<State> state) : state_(std::move(state)) {}
 CipherKey::CipherKey(CipherKey &&other) noexcept = default;
 CipherKey::~CipherKey() = default;
+
+std::optional<CipherKey> CipherKey::clone() const {
+    auto copy = std::make_unique<State>(state_.get());
+    if (state_->openSsl != nullptr && copy->openSsl == nullptr) {
+        return std::nullopt;
+    }
+    return CipherKey(std::move(copy));
+}
 
 void CipherKey::transform(std::span<std::uint8_t> bytes) {
     if (state_->openSsl != nullptr) {

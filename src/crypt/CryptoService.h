@@ -62,6 +62,9 @@ public:
     ~CipherKey();
 
     void transform(std::span<std::uint8_t> bytes);
+    // The stream at its current position, without deriving the key again: what one copy
+    // transforms, the other still can. Empty when the library cannot copy its state.
+    [[nodiscard]] std::optional<CipherKey> clone() const;
 
 private:
     struct State;

@@ -14,7 +14,7 @@
 #include "forms/InfoFormFreeware.h"
 #include "forms/Placement.h"
 #include "routines/HelpAndLinks.h"
-#include "run/Module1.h"
+#include "run/AlgorithmChoice.h"
 
 namespace nachtwache {
 
@@ -28,7 +28,7 @@ struct ControlLayout {
 
 }  // namespace
 
-Form1::Form1(ProgramState &state, UserInterface &ui)
+Form1::Form1(ProgramState &state, MainWindowServices &ui)
     : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
@@ -136,7 +136,11 @@ void Form1::Btn_Click(std::int16_t index) {
 }
 
 void Form1::CryptAlgOPT_Click(std::int16_t index) {
-    SelectAlgorithm(state_, ui_, index);
+    if (!SelectAlgorithm(state_, ui_, index)) {
+        ui_.showMessage(QStringLiteral("Die Auswahl konnte nicht dauerhaft gespeichert werden.\n\n"
+                                       "Sie gilt, bis Nachtwache beendet wird."),
+                        MessageIcon::Information, MessageButtons::Ok);
+    }
 }
 
 void HideImage2(QWidget &window) {

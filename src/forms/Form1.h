@@ -9,7 +9,7 @@
 
 #include "run/ExitStatus.h"
 #include "run/ProgramState.h"
-#include "run/UserInterface.h"
+#include "forms/MainWindowServices.h"
 
 class QRadioButton;
 
@@ -25,7 +25,7 @@ public:
     static constexpr std::int16_t HelpButton = 10;
     static constexpr std::int16_t InfoButton = 25;
 
-    Form1(ProgramState &state, UserInterface &ui);
+    Form1(ProgramState &state, MainWindowServices &ui);
 
     // Restores the stored choice. The exit status when the program ends inside the load
     // (a second instance); empty when the window is to be shown.
@@ -41,7 +41,7 @@ private:
     void CryptAlgOPT_Click(std::int16_t index);
 
     ProgramState &state_;
-    UserInterface &ui_;
+    MainWindowServices &ui_;
     std::array<QRadioButton *, 4> options_{};  // by algorithm id; 0 unused
 };
 

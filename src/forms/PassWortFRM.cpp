@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "crypt/Windows1252.h"
 #include "forms/Artwork.h"
 #include "forms/ArtworkPicture.h"
 #include "forms/FormMetrics.h"
@@ -19,33 +18,9 @@ namespace nachtwache {
 
 namespace {
 
-const QString MismatchWarning = QStringLiteral(
-    "WARNUNG:\\n\\nDie beiden Passwort-Eingaben sind nicht identisch!\\n\\nBitte wiederholen Sie "
-    "die Eingabe.");
-const QString EmptyPasswordQuestion = QStringLiteral(
-    "WARNUNG:\\n\\nSie haben KEINE Eingabe gemacht! Das heißt, dass die Daten OHNE Passwort "
-    "verschlüsselt werden.\\n\\nBitte beachten Sie, dass in diesem Fall JEDER die verschlüsselten "
-    "Daten lesbar machen kann, der ebenfalls KEIN Passwort eingibt.\\n\\nSind Sie sicher, dass Sie "
-    "fortfahren wollen?");
-const QString UnmappableWarning = QStringLiteral(
-    "WARNUNG:\\n\\nDas Passwort enthält Zeichen, die Nachtwache nicht voneinander "
-    "unterscheiden kann:\\n\\n%1\\n\\nBitte verwenden Sie nur Buchstaben, Ziffern und "
-    "Zeichen westeuropäischer Tastaturen.");
-
 std::u16string_view UnitsOf(const QString &text) {
     return {reinterpret_cast<const char16_t *>(text.utf16()),
             static_cast<std::size_t>(text.size())};
-}
-
-// Each character between blanks, so that accents and marks stand on their own.
-QString Spaced(const std::u16string &characters) {
-    QStringList listed;
-    for (std::size_t index = 0; index < characters.size(); ++index) {
-        const bool pair = QChar::isHighSurrogate(characters[index]);
-        listed << QString::fromStdU16String(characters.substr(index, pair ? 2 : 1));
-        index += pair ? 1 : 0;
-    }
-    return listed.join(u' ');
 }
 
 constexpr int CaptionGap = 4;
@@ -77,10 +52,12 @@ void PlaceBeforeEntryBox(const QGroupBox *frame, QLabel *label, QLineEdit *box) 
 
 }  // namespace
 
-PassWortFRM::PassWortFRM(PasswordPurpose purpose, Desktop &desktop, QWidget *owner)
+PassWortFRM::PassWortFRM(PasswordPurpose purpose, Desktop &desktop, QWidget *owner,
+                         const QString &fileName)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       purpose_(purpose),
+      fileName_(fileName),
       desktop_(desktop) {
     setObjectName(QStringLiteral("PassWortFRM"));
     buildControls();
@@ -158,7 +135,9 @@ void PassWortFRM::buildControls() {
 // In the original, the password and the cancel marker (a single NUL) travelled through
 // the globals CurrentPassword and PasswordMode; here the outcome stays with the dialog.
 void PassWortFRM::load() {
-    setWindowTitle(QStringLiteral("Nachtwache"));
+    // Several dialogs at once (several files opened) are told apart by their titles.
+    setWindowTitle(fileName_.isEmpty() ? QStringLiteral("Nachtwache")
+                                       : QStringLiteral("Nachtwache – ") + fileName_);
     const QString piece = encrypting() ? QStringLiteral("Ver") : QStringLiteral("Ent");
     Label1->setText(QStringLiteral("Bitte geben Sie das Passwort zum ") + piece +
                     QStringLiteral("schlüsseln der Datei ein:"));
@@ -184,37 +163,27 @@ void PassWortFRM::cmdOK_Click() {
         refocusPassword();
         return;
     }
-    password_ = EncodeWindows1252Secret(UnitsOf(txtPassword->text()));
+    password_ = Utf8Password(UnitsOf(txtPassword->text()));
     accept();
 }
 
 // A new password must be typed the same twice, must be one whose every character keeps
 // its own byte, and an empty one must be meant.
 bool PassWortFRM::confirmedBeforeAccepting() {
-    if (txtPassword->text() != txtPasswordWdh->text()) {
-        desktop_.showMessage(ExpandMessage(MismatchWarning), MessageIcon::Error,
-                             MessageButtons::Ok);
-        return false;
+    const NewPasswordCheck check = CheckNewPassword(Utf8Password(UnitsOf(txtPassword->text())),
+                                                    Utf8Password(UnitsOf(txtPasswordWdh->text())));
+    switch (check.verdict) {
+        case NewPasswordVerdict::Accepted:
+            return true;
+        case NewPasswordVerdict::AskIfMeantEmpty:
+            return desktop_.showMessage(VerdictSentence(check), MessageIcon::Information,
+                                        MessageButtons::YesNoDefaultNo) == MessageAnswer::Yes;
+        case NewPasswordVerdict::Mismatch:
+        case NewPasswordVerdict::Unmappable:
+        case NewPasswordVerdict::NotUtf8:
+            break;
     }
-    if (!holdsOnlyWindows1252()) {
-        return false;
-    }
-    if (txtPassword->text().isEmpty()) {
-        return desktop_.showMessage(ExpandMessage(EmptyPasswordQuestion), MessageIcon::Information,
-                                    MessageButtons::YesNoDefaultNo) == MessageAnswer::Yes;
-    }
-    return true;
-}
-
-// Characters outside Windows-1252 all become "?" in the key: "пароль" would give the same
-// container as "??????" or "αβγδεζ".
-bool PassWortFRM::holdsOnlyWindows1252() {
-    const std::u16string unmappable = UnmappableWindows1252(UnitsOf(txtPassword->text()));
-    if (unmappable.empty()) {
-        return true;
-    }
-    desktop_.showMessage(ExpandMessage(UnmappableWarning, {Spaced(unmappable)}), MessageIcon::Error,
-                         MessageButtons::Ok);
+    desktop_.showMessage(VerdictSentence(check), MessageIcon::Error, MessageButtons::Ok);
     return false;
 }
 

@@ -2,15 +2,15 @@
 #pragma once
 
 // A new password is typed twice, the password of an existing container once. What was typed leaves
-// the dialog only as Windows-1252 bytes in a buffer that wipes itself; both boxes are emptied when
-// it closes.
+// the dialog only as UTF-8 in a buffer that wipes itself; both boxes are emptied when it closes.
 
 #include <optional>
 
 #include <QDialog>
 
 #include "crypt/SecretBytes.h"
-#include "run/UserInterface.h"
+#include "routines/Desktop.h"
+#include "run/PasswordRule.h"
 
 class QGroupBox;
 class QLabel;
@@ -23,7 +23,9 @@ class PassWortFRM : public QDialog {
     Q_OBJECT
 
 public:
-    PassWortFRM(PasswordPurpose purpose, Desktop &desktop, QWidget *owner = nullptr);
+    // fileName: the file the password is for, named in the title.
+    PassWortFRM(PasswordPurpose purpose, Desktop &desktop, QWidget *owner = nullptr,
+                const QString &fileName = {});
 
     // The accepted password; empty when the dialog was cancelled or closed without OK.
     [[nodiscard]] std::optional<SecretBytes> takePassword();
@@ -35,11 +37,11 @@ private:
     void load();
     void cmdOK_Click();
     [[nodiscard]] bool confirmedBeforeAccepting();
-    [[nodiscard]] bool holdsOnlyWindows1252();
     void refocusPassword();
     bool encrypting() const { return purpose_ == PasswordPurpose::NewContainer; }
 
     PasswordPurpose purpose_;
+    QString fileName_;
     Desktop &desktop_;
     std::optional<SecretBytes> password_;
     QGroupBox *Frame1 = nullptr;

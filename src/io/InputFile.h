@@ -31,6 +31,8 @@ public:
     // False when a file gave more or less than its size at opening; a source without a size
     // ends where it ends.
     bool readAsOpened() const { return !sized_ || position_ == size_; }
+    // Whether the size at opening tells how much there is: false for a pipe or a terminal.
+    bool sized() const { return sized_; }
     [[nodiscard]] ReadResult read(std::span<std::uint8_t> buffer) override;
     // Fills buffer with what read would give next, but leaves the position where it is.
     [[nodiscard]] ReadResult peek(std::span<std::uint8_t> buffer) const;

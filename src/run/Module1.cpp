@@ -3,407 +3,298 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
-#include <string_view>
-#include <thread>
+#include <algorithm>
 
 #include <QFile>
 
 #include "crypt/CryptMod.h"
-#include "io/InputFile.h"
-#include "routines/AppSettings.h"
-#include "routines/FileRoutines.h"
-#include "routines/NumberRoutines.h"
-#include "routines/ProductInfo.h"
-#include "routines/TextRoutines.h"
-#include "routines/VersionRoutines.h"
+#include "judge/StartJudge.h"
 #include "run/Container.h"
 #include "run/Interruption.h"
+#include "run/PasswordRule.h"
 #include "run/RunOutput.h"
-#include "run/StartCheck.h"
 #include "run/Transfer.h"
 
 namespace nachtwache {
 
 namespace {
 
-constexpr std::int32_t BareMajorMinor = 257;
+// Up to this size a file is transformed on the calling thread: starting a helper costs
+// more than it saves.
+constexpr std::uint64_t LargestInlineTransfer = 4 * TransferChunkSize;
 
-QString DisplayName(const std::string &path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+Refusal Refused(Reason reason, std::string name = {}, int errorNumber = 0) {
+    return {reason, std::move(name), errorNumber};
 }
 
-QString ShortName(const std::string &path) {
-    return DisplayName(path.substr(path.rfind('/') + 1));
+// Why path cannot be a source, before anything is opened; nullopt when it may be one.
+std::optional<Refusal> WhyNoSource(const std::string &path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            return Refused(Reason::NoSuchFile, path);
+        }
+        return Refused(Reason::NoAccess, path, error);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return Refused(Reason::OneFileOnly);
+    }
+    return std::nullopt;
 }
-
-QString SystemReason(int errorNumber) {
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
-}
-
-// Escapes belong to the template alone: a file name is shown exactly as it is.
-ExitStatus Fail(UserInterface &ui, const QString &messageTemplate, const QString &fileName,
-                const QString &reason = {}) {
-    const QString expanded = ExpandEscapes(messageTemplate);
-    const QString text = reason.isEmpty() ? expanded.arg(fileName) : expanded.arg(fileName, reason);
-    ui.showMessage(text, MessageIcon::Error, MessageButtons::Ok);
-    return ExitStatus::Failed;
-}
-
-ExitStatus FatalCannotRead(UserInterface &ui, const std::string &path, int errorNumber) {
-    return Fail(ui,
-                QStringLiteral("Die Datei\\n%1\\nkonnte nicht gelesen werden:\\n%2\\n\\n"
-                               "Es wurde nichts geschrieben."),
-                DisplayName(path), SystemReason(errorNumber));
-}
-
-ExitStatus FatalCannotWrite(UserInterface &ui, const std::string &name, int errorNumber) {
-    return Fail(ui,
-                QStringLiteral("Die Datei\\n%1\\nkonnte nicht geschrieben werden:\\n%2\\n\\n"
-                               "Es wurde nichts geschrieben; die Ausgangsdatei ist unverändert."),
-                DisplayName(name), SystemReason(errorNumber));
-}
-
-ExitStatus FatalCipherUnavailable(UserInterface &ui, const std::string &path) {
-    return Fail(ui,
-                QStringLiteral("Die Datei\\n%1\\nkonnte nicht bearbeitet werden, weil der "
-                               "Verschlüsselungsdienst nicht zur Verfügung steht.\\n\\n"
-                               "Es wurde nichts geschrieben."),
-                DisplayName(path));
-}
-
-ExitStatus FatalSourceChanged(UserInterface &ui, const std::string &path) {
-    return Fail(
-        ui,
-        QStringLiteral("Die Datei\\n%1\\nhat sich verändert, während sie gelesen wurde.\\n\\n"
-                       "Es wurde nichts geschrieben."),
-        DisplayName(path));
-}
-
-ExitStatus FatalNoPlainName(UserInterface &ui, const std::string &path) {
-    return Fail(ui,
-                QStringLiteral("Aus dem Namen\\n%1\\nlässt sich kein Name für die entschlüsselte "
-                               "Datei bilden, weil vor \".nachtwache\" nichts steht.\\n\\n"
-                               "Bitte benennen Sie die Datei um, zum Beispiel in "
-                               "\"Datei.nachtwache\"."),
-                DisplayName(path));
-}
-
-ExitStatus FatalNotContainerName(UserInterface &ui, const std::string &path) {
-    return Fail(ui,
-                QStringLiteral("Der Name\\n%1\\nendet nicht auf \".nachtwache\"; daraus lässt sich "
-                               "kein Name für die entschlüsselte Datei bilden.\\n\\n"
-                               "Bitte geben Sie den Namen der Ausgabe an."),
-                DisplayName(path));
-}
-
-ExitStatus FatalOutputTaken(UserInterface &ui, const std::string &name) {
-    return Fail(ui,
-                QStringLiteral("Den Namen\\n%1\\ngibt es schon; Vorhandenes wird nie "
-                               "überschrieben.\\n\\nEs wurde nichts geschrieben."),
-                DisplayName(name));
-}
-
-// A stream keeps what it was given: a failure midway leaves it incomplete.
-const QString StreamReadFailed = QStringLiteral(
-    "Die Datei\\n%1\\nkonnte nicht zu Ende gelesen werden:\\n%2\\n\\n"
-    "Die Ausgabe ist unvollständig.");
-const QString StreamWriteFailed = QStringLiteral(
-    "Die Ausgabe von\\n%1\\nkonnte nicht zu Ende geschrieben werden:\\n%2\\n\\n"
-    "Sie ist unvollständig.");
-const QString StreamSourceChanged = QStringLiteral(
-    "Die Datei\\n%1\\nhat sich verändert, während sie gelesen wurde.\\n\\n"
-    "Die Ausgabe ist unvollständig.");
 
 bool HasFileName(const std::string &path) {
     return !path.empty() && path.back() != '/';
 }
 
-InputFile OpenSource(const std::string &path, const FileRunOptions &options, int &errorNumber) {
-    return options.sourceDescriptor >= 0
-               ? InputFile::OpenDescriptor(options.sourceDescriptor, errorNumber)
-               : InputFile::Open(path, errorNumber);
+bool OutputChosen(const JobRequest &request) {
+    return request.outputDescriptor >= 0 || !request.outputName.empty();
 }
 
-bool OutputChosen(const FileRunOptions &options) {
-    return options.outputDescriptor >= 0 || !options.outputName.empty();
-}
-
-// The new file's name: the one chosen, else the one the source's name implies.
-std::string OutputNameFor(const FileRunOptions &options, const std::string &implied) {
-    return options.outputName.empty() ? implied : options.outputName;
-}
-
-// What can be known before the password is asked: that the new file's folder cannot take
-// it, or that an exact name, which is never numbered, is taken.
-std::optional<ExitStatus> RefusedBeforePassword(UserInterface &ui, const FileRunOptions &options,
-                                                const std::string &name) {
-    if (options.outputDescriptor >= 0) {
+// What can be known before the password: that the new file's folder cannot take it, or
+// that an exact name, which is never numbered, is taken.
+std::optional<Refusal> WhyNoOutput(const JobRequest &request, const std::string &name) {
+    if (request.outputDescriptor >= 0) {
         return std::nullopt;
     }
     struct stat status {};
-    if (!options.outputName.empty() && ::lstat(name.c_str(), &status) == 0) {
-        return FatalOutputTaken(ui, name);
+    if (!request.outputName.empty() && ::lstat(name.c_str(), &status) == 0) {
+        return Refused(Reason::OutputTaken, name);
     }
     if (const int refusal = FolderRefusalFor(name); refusal != 0) {
-        return FatalCannotWrite(ui, name, refusal);
+        return Refused(Reason::CannotWrite, name, refusal);
     }
     return std::nullopt;
 }
 
-// What one direction of the run reads, writes and shows.
-struct Direction {
-    std::string source;
-    std::string output;
-    std::int16_t algorithmId;
-    std::string header;  // written before the payload
-    QString caption;
-    OutputNaming naming = OutputNaming::NumberedWhenTaken;
-    int outputDescriptor = -1;  // >= 0: the output goes there instead
+QString FileNameOf(const std::string &path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.substr(path.rfind('/') + 1)));
+}
+
+// The container's own bytes first (the header read, the start read ahead), then the rest.
+class StartThenRest : public ByteSource {
+public:
+    StartThenRest(const Bytes &start, InputFile &rest) : start_(start), rest_(rest) {}
+
+    ReadResult read(std::span<std::uint8_t> buffer) override {
+        const std::size_t fromStart = std::min(buffer.size(), start_.size() - used_);
+        std::copy_n(start_.begin() + static_cast<std::ptrdiff_t>(used_), fromStart, buffer.begin());
+        used_ += fromStart;
+        if (fromStart == buffer.size()) {
+            return {fromStart, 0};
+        }
+        const ReadResult more = rest_.read(buffer.subspan(fromStart));
+        return {fromStart + more.count, more.errorNumber};
+    }
+
+private:
+    const Bytes &start_;
+    InputFile &rest_;
+    std::size_t used_ = 0;
 };
 
-Direction WithChosenOutput(Direction direction, const FileRunOptions &options) {
-    direction.outputDescriptor = options.outputDescriptor;
-    if (!options.outputName.empty()) {
-        direction.output = options.outputName;
-        direction.naming = OutputNaming::ExactName;
-    }
-    return direction;
-}
-
-// The transform runs on a worker thread while the user interface shows how far it got.
-TransferResult TransferWithProgress(UserInterface &ui, const QString &caption, InputFile &input,
-                                    ByteSink &output, crypto::CipherKey &key) {
-    TransferProgress progress;
-    progress.bytesTotal = input.remaining();
-    TransferResult result;
-    std::thread worker([&] {
-        result = TransformStream(input, output, key, progress);
-        progress.finished = true;
-    });
-    ui.waitWithProgress(caption, progress);
-    worker.join();
-    return result;
-}
-
-ExitStatus EndStream(UserInterface &ui, const std::string &source, const InputFile &input,
-                     const TransferResult &transfer) {
-    switch (transfer.outcome) {
-        case TransferOutcome::Cancelled:
-            return ExitStatus::Cancelled;
-        case TransferOutcome::ReadFailed:
-            return Fail(ui, StreamReadFailed, DisplayName(source),
-                        SystemReason(transfer.errorNumber));
-        case TransferOutcome::WriteFailed:
-            return Fail(ui, StreamWriteFailed, DisplayName(source),
-                        SystemReason(transfer.errorNumber));
-        case TransferOutcome::Completed:
-            break;
-    }
-    return input.readAsOpened() ? ExitStatus::Done
-                                : Fail(ui, StreamSourceChanged, DisplayName(source));
-}
-
-// Everything after the password: key, unnamed output, stream, and the final name.
-FileRunResult Transform(UserInterface &ui, const SecretBytes &password, InputFile &input,
-                        const Direction &direction) {
-    auto key = PrepareCipherKey(direction.algorithmId, crypto::CALG_RC4, password.bytes());
-    if (!key) {
-        return FatalCipherUnavailable(ui, direction.source);
-    }
-    const InterruptionGuard interruptions;
-    int errorNumber = 0;
-    RunOutput output = direction.outputDescriptor >= 0
-                           ? RunOutput::Stream(direction.outputDescriptor)
-                           : RunOutput::NewFile(direction.output, direction.naming, errorNumber);
-    if (!output.isOpen()) {
-        return FatalCannotWrite(ui, direction.output, errorNumber);
-    }
-    output.limitPermissionsTo(input.permissions());
-    errorNumber = output.reserve(direction.header.size() + input.remaining());
-    if (errorNumber == 0) {
-        errorNumber =
-            output.write(std::span(reinterpret_cast<const std::uint8_t *>(direction.header.data()),
-                                   direction.header.size()));
-    }
-    if (errorNumber != 0) {
-        return output.isStream() ? Fail(ui, StreamWriteFailed, DisplayName(direction.source),
-                                        SystemReason(errorNumber))
-                                 : FatalCannotWrite(ui, direction.output, errorNumber);
-    }
-    const TransferResult transfer =
-        TransferWithProgress(ui, direction.caption, input, output, *key);
-    if (const int signalNumber = PendingInterruption(); signalNumber != 0) {
-        return InterruptedBy(signalNumber);
-    }
-    if (output.isStream()) {
-        return EndStream(ui, direction.source, input, transfer);
-    }
-    switch (transfer.outcome) {
-        case TransferOutcome::Cancelled:
-            return ExitStatus::Cancelled;
-        case TransferOutcome::ReadFailed:
-            return FatalCannotRead(ui, direction.source, transfer.errorNumber);
-        case TransferOutcome::WriteFailed:
-            return FatalCannotWrite(ui, direction.output, transfer.errorNumber);
-        case TransferOutcome::Completed:
-            break;
-    }
-    // A file that shrank or grew meanwhile would give a container of something that was
-    // never the file as a whole.
-    if (!input.readAsOpened()) {
-        return FatalSourceChanged(ui, direction.source);
-    }
-    const WriteOutcome published = output.finish();
-    if (!published.succeeded()) {
-        return FatalCannotWrite(ui, published.name, published.errorNumber);
-    }
-    return {ExitStatus::Done, published.name};
-}
-
-FileRunResult DecryptFile(UserInterface &ui, const std::string &path,
-                          const FileRunOptions &options) {
-    int errorNumber = 0;
-    InputFile input = OpenSource(path, options, errorNumber);
-    if (!input.isOpen()) {
-        return FatalCannotRead(ui, path, errorNumber);
-    }
-    Bytes header(ContainerHeaderLength);
-    const ReadResult headerRead = input.read(header);
-    if (headerRead.errorNumber != 0) {
-        return FatalCannotRead(ui, path, headerRead.errorNumber);
-    }
-    header.resize(headerRead.count);
-    const HeaderReading reading = ReadContainerHeader(header);
-    if (reading.check != HeaderCheck::Valid) {
-        return FatalIncompatible(ui);
-    }
-    if (!OutputChosen(options) && !IsContainerName(path)) {
-        return FatalNotContainerName(ui, path);
-    }
-    const std::string plainName = PlainNameOf(path);
-    if (!OutputChosen(options) && !HasFileName(plainName)) {
-        return FatalNoPlainName(ui, path);
-    }
-    const std::string outputName = OutputNameFor(options, plainName);
-    if (const auto refusal = RefusedBeforePassword(ui, options, outputName)) {
-        return *refusal;
-    }
-    std::optional<SecretBytes> password = RequestPassword(ui, PasswordPurpose::OpenContainer);
-    // A wrong password is asked again for as long as the user wants.
-    for (;;) {
-        if (!password) {
-            return ExitStatus::Cancelled;
-        }
-        const DoubtfulPasswordAnswer answer =
-            CheckDecryptedStart(ui, input, outputName, reading.algorithmId, *password);
-        if (answer == DoubtfulPasswordAnswer::GoOn) {
-            break;
-        }
-        if (answer == DoubtfulPasswordAnswer::Stop) {
-            return ExitStatus::Failed;
-        }
-        password = RequestPassword(ui, PasswordPurpose::OpenContainer);
-    }
-    return Transform(
-        ui, *password, input,
-        WithChosenOutput({path,
-                          plainName,
-                          reading.algorithmId,
-                          {},
-                          QStringLiteral("Nachtwache entschlüsselt %1 …").arg(ShortName(path))},
-                         options));
-}
-
-FileRunResult EncryptFile(const ProgramState &state, UserInterface &ui, const std::string &path,
-                          const FileRunOptions &options) {
-    int errorNumber = 0;
-    InputFile input = OpenSource(path, options, errorNumber);
-    if (!input.isOpen()) {
-        return FatalCannotRead(ui, path, errorNumber);
-    }
-    const std::string containerName = ContainerNameOf(path);
-    if (const auto refusal =
-            RefusedBeforePassword(ui, options, OutputNameFor(options, containerName))) {
-        return *refusal;
-    }
-    const std::optional<SecretBytes> password = RequestPassword(ui, PasswordPurpose::NewContainer);
-    if (!password) {
-        return ExitStatus::Cancelled;
-    }
-    return Transform(
-        ui, *password, input,
-        WithChosenOutput({path, containerName, state.CryptAlgId, ContainerHeader(state.CryptAlgId),
-                          QStringLiteral("Nachtwache verschlüsselt %1 …").arg(ShortName(path))},
-                         options));
-}
-
 }  // namespace
-
-ExitStatus ProcessFile(const ProgramState &state, UserInterface &ui, const std::string &path) {
-    return ProcessFile(state, ui, path, FileRunOptions{}).status;
-}
-
-FileRunResult ProcessFile(const ProgramState &state, UserInterface &ui, const std::string &path,
-                          const FileRunOptions &options) {
-    if (options.sourceDescriptor < 0 && !FileExists(path)) {
-        return FatalOneFileOnly(ui);
-    }
-    return RunDecrypts(path, options.direction) ? DecryptFile(ui, path, options)
-                                                : EncryptFile(state, ui, path, options);
-}
 
 bool RunDecrypts(const std::string &path, RunDirection direction) {
     return direction == RunDirection::ByName ? IsContainerName(path)
                                              : direction == RunDirection::Decrypt;
 }
 
-ExitStatus RunFile(UserInterface &ui, const std::string &path) {
-    ProgramState state;
-    state.CryptAlgId = StoredAlgorithmChoice(ui);
-    return ProcessFile(state, ui, path);
-}
-
-std::int16_t StoredAlgorithmChoice(UserInterface &ui) {
-    bool isNumber = false;
-    const int stored =
-        ui.readSetting(QString::fromLatin1(AlgorithmSettingName), AlgorithmMd2).toInt(&isNumber);
-    return static_cast<std::int16_t>(InRangeOrDefault(isNumber ? stored : AlgorithmMd2,
-                                                      AlgorithmMd2, AlgorithmSha1, AlgorithmMd2));
-}
-
-void SelectAlgorithm(ProgramState &state, UserInterface &ui, std::int16_t index) {
-    state.CryptAlgId = index;
-    if (!state.LoadFinished) {
-        return;
+Outcome<Job> Prepare(JobRequest request) {
+    if (request.sourceDescriptor < 0) {
+        if (auto refusal = WhyNoSource(request.path)) {
+            return *refusal;
+        }
     }
-    if (!ui.saveSetting(QString::fromLatin1(AlgorithmSettingName), index)) {
-        ui.showMessage(QStringLiteral("Die Auswahl konnte nicht dauerhaft gespeichert werden.\n\n"
-                                      "Sie gilt, bis Nachtwache beendet wird."),
-                       MessageIcon::Information, MessageButtons::Ok);
+    int errorNumber = 0;
+    InputFile input = request.sourceDescriptor >= 0
+                          ? InputFile::OpenDescriptor(request.sourceDescriptor, errorNumber)
+                          : InputFile::Open(request.path, errorNumber);
+    if (!input.isOpen()) {
+        return Refused(errorNumber == EISDIR || errorNumber == EINVAL ? Reason::OneFileOnly
+                                                                      : Reason::CannotRead,
+                       request.path, errorNumber);
     }
+    const bool decrypts = RunDecrypts(request.path, request.direction);
+    Job job(std::move(request), std::move(input));
+    job.decrypts_ = decrypts;
+    const JobRequest &asked = job.request_;
+    if (!decrypts) {
+        job.algorithmId_ = asked.algorithmId;
+        job.header_ = ContainerHeader(asked.algorithmId);
+        job.output_ = OutputChosen(asked) ? asked.outputName : ContainerNameOf(asked.path);
+    } else {
+        Bytes header(ContainerHeaderLength);
+        const ReadResult headerRead = job.input_.read(header);
+        if (headerRead.errorNumber != 0) {
+            return Refused(Reason::CannotRead, asked.path, headerRead.errorNumber);
+        }
+        header.resize(headerRead.count);
+        const HeaderReading reading = ReadContainerHeader(header);
+        if (reading.check != HeaderCheck::Valid) {
+            return Refused(Reason::Incompatible);
+        }
+        job.algorithmId_ = reading.algorithmId;
+        if (!OutputChosen(asked) && !IsContainerName(asked.path)) {
+            return Refused(Reason::NotContainerName, asked.path);
+        }
+        const std::string plainName = PlainNameOf(asked.path);
+        if (!OutputChosen(asked) && !HasFileName(plainName)) {
+            return Refused(Reason::NoPlainName, asked.path);
+        }
+        job.output_ = OutputChosen(asked) ? asked.outputName : plainName;
+        // Read ahead, so that a pipe's start can be judged and still be decrypted.
+        job.start_.resize(JudgedStartLength);
+        const ReadResult startRead = job.input_.read(job.start_);
+        if (startRead.errorNumber != 0) {
+            return Refused(Reason::CannotRead, asked.path, startRead.errorNumber);
+        }
+        job.start_.resize(startRead.count);
+    }
+    if (asked.outputDescriptor >= 0) {
+        job.output_.clear();
+    }
+    if (auto refusal = WhyNoOutput(asked, job.output_)) {
+        return *refusal;
+    }
+    return job;
 }
 
-std::optional<SecretBytes> RequestPassword(UserInterface &ui, PasswordPurpose purpose) {
-    return ui.askPassword(purpose);
+Outcome<Key> Unlock(const Job &job, SecretBytes &&passwordUtf8) {
+    const SecretBytes password = std::move(passwordUtf8);
+    std::optional<SecretBytes> bytes = Windows1252Password(password);
+    if (!bytes) {
+        return Refused(Reason::PasswordNotUtf8, job.source());
+    }
+    auto key = PrepareCipherKey(job.algorithmId(), crypto::CALG_RC4, bytes->bytes());
+    if (!key) {
+        return Refused(Reason::CipherUnavailable, job.source());
+    }
+    return Key(std::move(*key));
 }
 
-ExitStatus FatalOneFileOnly(UserInterface &ui) {
-    ui.showMessage(ExpandMessage(QStringLiteral(
-                       "Bitte immer nur jeweils eine Datei bearbeiten lassen, nicht mehrere auf "
-                       "einmal.")),
-                   MessageIcon::Error, MessageButtons::Ok);
-    return ExitStatus::Failed;
+Judgement Judge(const Job &job, const Key &key) {
+    auto trial = key.stream().clone();
+    if (!job.decrypts() || !trial) {
+        return {};
+    }
+    Bytes start = job.start_;
+    trial->transform(start);
+    // The name inside the container's name, whatever the output is called; a pipe has none.
+    const bool named = job.request_.sourceDescriptor < 0 && IsContainerName(job.source());
+    const StartJudgement judgement =
+        JudgeStart(named ? FileNameOf(PlainNameOf(job.source())) : QString(), start);
+    if (judgement.fit != StartFit::DoesNotFit) {
+        return {};
+    }
+    return {false, judgement.typeDescription};
 }
 
-ExitStatus FatalIncompatible(UserInterface &ui) {
-    const QString text = QStringLiteral("Die ausgewählte Datei wurde nicht mit ") +
-                         QString::fromLatin1(ProductName) + AppVersionText(BareMajorMinor) +
-                         QStringLiteral(
-                             " verschlüsselt oder\\nist mit Ihrer Programmversion nicht "
-                             "kompatibel.\\n\\nDas Programm wird daher beendet.");
-    ui.showMessage(ExpandMessage(text), MessageIcon::Error, MessageButtons::Ok);
-    return ExitStatus::Failed;
+QString DoubtSentence(const Judgement &judgement) {
+    if (judgement.typeDescription.isEmpty()) {
+        return QStringLiteral(
+            "Das Passwort ist vermutlich falsch: Der entschlüsselte Inhalt sieht aus wie "
+            "Zufallsdaten, nicht wie eine Datei.");
+    }
+    return QStringLiteral(
+               "Das Passwort ist vermutlich falsch: Der entschlüsselte Inhalt passt nicht zu einer "
+               "Datei vom Typ %1.")
+        .arg(judgement.typeDescription);
+}
+
+class JobRunner {
+public:
+    JobRunner(Job &job, Key &key, TransferProgress &progress)
+        : job_(job), key_(key), progress_(progress) {}
+
+    Outcome<std::string> run() {
+        const InterruptionGuard interruptions;
+        int errorNumber = 0;
+        const JobRequest &asked = job_.request_;
+        const OutputNaming naming = asked.outputName.empty() ? OutputNaming::NumberedWhenTaken
+                                                             : OutputNaming::ExactName;
+        RunOutput output = asked.outputDescriptor >= 0
+                               ? RunOutput::Stream(asked.outputDescriptor)
+                               : RunOutput::NewFile(job_.output_, naming, errorNumber);
+        if (!output.isOpen()) {
+            return Refused(Reason::CannotWrite, job_.output_, errorNumber);
+        }
+        output.limitPermissionsTo(job_.input_.permissions());
+        progress_.bytesTotal = job_.size();
+        errorNumber = output.reserve(job_.header_.size() + job_.size());
+        if (errorNumber == 0) {
+            errorNumber = output.write(
+                std::span(reinterpret_cast<const std::uint8_t *>(job_.header_.data()),
+                          job_.header_.size()));
+        }
+        if (errorNumber != 0) {
+            return output.isStream() ? Refused(Reason::StreamWriteFailed, job_.source(), errorNumber)
+                                     : Refused(Reason::CannotWrite, job_.output_, errorNumber);
+        }
+        StartThenRest source(job_.start_, job_.input_);
+        const bool inline_ =
+            job_.input_.sized() && job_.size() <= LargestInlineTransfer;
+        const TransferResult transfer =
+            TransformStream(source, output, key_.stream(), progress_,
+                            inline_ ? TransferThreads::Caller : TransferThreads::CallerAndHelper);
+        if (const int signalNumber = PendingInterruption(); signalNumber != 0) {
+            Refusal interrupted = Refused(Reason::Interrupted);
+            interrupted.signalNumber = signalNumber;
+            return interrupted;
+        }
+        return output.isStream() ? endStream(transfer) : publish(output, transfer);
+    }
+
+private:
+    Outcome<std::string> endStream(const TransferResult &transfer) {
+        switch (transfer.outcome) {
+            case TransferOutcome::Cancelled:
+                return Refused(Reason::Cancelled);
+            case TransferOutcome::ReadFailed:
+                return Refused(Reason::StreamReadFailed, job_.source(), transfer.errorNumber);
+            case TransferOutcome::WriteFailed:
+                return Refused(Reason::StreamWriteFailed, job_.source(), transfer.errorNumber);
+            case TransferOutcome::Completed:
+                break;
+        }
+        if (!job_.input_.readAsOpened()) {
+            return Refused(Reason::StreamSourceChanged, job_.source());
+        }
+        return std::string();
+    }
+
+    Outcome<std::string> publish(RunOutput &output, const TransferResult &transfer) {
+        switch (transfer.outcome) {
+            case TransferOutcome::Cancelled:
+                return Refused(Reason::Cancelled);
+            case TransferOutcome::ReadFailed:
+                return Refused(Reason::CannotRead, job_.source(), transfer.errorNumber);
+            case TransferOutcome::WriteFailed:
+                return Refused(Reason::CannotWrite, job_.output_, transfer.errorNumber);
+            case TransferOutcome::Completed:
+                break;
+        }
+        // A file that changed meanwhile would give a container of something that was never
+        // the file as a whole.
+        if (!job_.input_.readAsOpened()) {
+            return Refused(Reason::SourceChanged, job_.source());
+        }
+        const WriteOutcome published = output.finish();
+        if (!published.succeeded()) {
+            return Refused(Reason::CannotWrite, published.name, published.errorNumber);
+        }
+        return published.name;
+    }
+
+    Job &job_;
+    Key &key_;
+    TransferProgress &progress_;
+};
+
+Outcome<std::string> Run(Job &&job, Key &&key, TransferProgress &progress) {
+    Job owned = std::move(job);
+    Key ownedKey = std::move(key);
+    return JobRunner(owned, ownedKey, progress).run();
 }
 
 }  // namespace nachtwache

@@ -1,32 +1,42 @@
 // Module1: the file run, which encrypts one file or decrypts one container.
 #pragma once
 
-// The direction is decided by the name alone. Existing files are never overwritten and the
-// source is never changed.
+// The run as a few calls that return values and never ask anyone anything:
+//
+//   Prepare  a path (or an open descriptor): checks the file and a container's header,
+//            decides the direction and the output's name. Before any password.
+//   Unlock   the job with a password: derives the key once and wipes the password.
+//   Judge    (decrypting) the start, decrypted in memory with that key: does it look like
+//            what the right password gives?
+//   Run      the job with the key: streams into a file that appears under its name only
+//            when complete, reports progress as counters, stops when asked.
+//
+// The programs own the dialogue around these calls: they ask for the password, ask again
+// when the judge doubts it, show progress on their own clock, and word the refusals.
+// Existing files are never overwritten and the source is never changed.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
-#include "run/ExitStatus.h"
+#include "crypt/Bytes.h"
+#include "crypt/CryptoService.h"
+#include "crypt/SecretBytes.h"
+#include "io/InputFile.h"
 #include "run/ProgramState.h"
-#include "run/UserInterface.h"
+#include "run/Refusal.h"
+#include "run/TransferProgress.h"
 
 namespace nachtwache {
 
-// Processes exactly the file at path, byte for byte as named: encrypts a plain file with
-// state.CryptAlgId, decrypts a container with the hash its header names.
-[[nodiscard]] ExitStatus ProcessFile(const ProgramState &state, UserInterface &ui,
-                                     const std::string &path);
-
 enum class RunDirection { ByName, Encrypt, Decrypt };
 
-// What a run may do beyond the file's name. The defaults are the run above: the direction
-// by the name, the source opened by its path, the output beside it under a free name.
-struct FileRunOptions {
+struct JobRequest {
+    std::string path;  // names the source; opened unless sourceDescriptor is given
     RunDirection direction = RunDirection::ByName;
-    // An open descriptor to read instead of opening path, which then only names the source.
+    std::int16_t algorithmId = 1;  // the hash for a new container
+    // An open descriptor to read instead of opening path.
     int sourceDescriptor = -1;
     // The output's exact name; refused before the password when anything has that name.
     std::string outputName;
@@ -35,33 +45,74 @@ struct FileRunOptions {
     int outputDescriptor = -1;
 };
 
-struct FileRunResult {
-    FileRunResult(ExitStatus exitStatus, std::string writtenName = {})
-        : status(exitStatus), written(std::move(writtenName)) {}
-    ExitStatus status;
-    std::string written;  // the new file's name, when one was written
+// The keyed stream of one job. Move-only; wipes its state when it goes.
+class Key {
+public:
+    explicit Key(crypto::CipherKey stream) : stream_(std::move(stream)) {}
+    crypto::CipherKey &stream() { return stream_; }
+    const crypto::CipherKey &stream() const { return stream_; }
+
+private:
+    crypto::CipherKey stream_;
 };
 
-[[nodiscard]] FileRunResult ProcessFile(const ProgramState &state, UserInterface &ui,
-                                        const std::string &path, const FileRunOptions &options);
+struct Judgement {
+    bool fits = true;
+    // When it does not fit: the type the name promised ("PDF-Dokument"); empty when the
+    // start was judged by its content alone.
+    QString typeDescription;
+};
+
+// One file, prepared: source open, header read, output named. Move-only.
+class Job {
+public:
+    Job(Job &&) noexcept = default;
+    Job &operator=(Job &&) noexcept = default;
+    Job(const Job &) = delete;
+    Job &operator=(const Job &) = delete;
+
+    bool decrypts() const { return decrypts_; }
+    const std::string &source() const { return request_.path; }
+    // The implied or chosen name of the new file; empty when the output is a descriptor.
+    const std::string &outputName() const { return output_; }
+    // The payload's size as far as known beforehand (0 for a pipe).
+    std::uint64_t size() const { return start_.size() + input_.remaining(); }
+    std::int16_t algorithmId() const { return algorithmId_; }
+
+private:
+    Job(JobRequest request, InputFile input) : request_(std::move(request)), input_(std::move(input)) {}
+    friend Outcome<Job> Prepare(JobRequest request);
+    friend class JobRunner;
+    friend Judgement Judge(const Job &job, const Key &key);
+
+    JobRequest request_;
+    InputFile input_;
+    bool decrypts_ = false;
+    std::int16_t algorithmId_ = 1;
+    std::string output_;
+    std::string header_;  // written before the payload
+    Bytes start_;         // the payload's first bytes, read ahead to be judged
+};
+
+[[nodiscard]] Outcome<Job> Prepare(JobRequest request);
+
+// Derives the key once. The password is wiped before this returns, whatever it returns.
+[[nodiscard]] Outcome<Key> Unlock(const Job &job, SecretBytes &&passwordUtf8);
+
+// Decrypting only: the start decrypted in memory with the key (which stays where it is)
+// judged by the type the container's inner name implies and by the content. A start that
+// cannot be judged fits.
+[[nodiscard]] Judgement Judge(const Job &job, const Key &key);
+
+// The doubt about a password in one sentence, without the question that follows it.
+[[nodiscard]] QString DoubtSentence(const Judgement &judgement);
+
+// Streams the job; progress.bytesDone counts the payload's bytes written, and
+// progress.cancelRequested (or a noted signal) stops it with nothing partial left under a
+// name. Returns the written file's name (empty for a descriptor).
+[[nodiscard]] Outcome<std::string> Run(Job &&job, Key &&key, TransferProgress &progress);
 
 // Whether the run decrypts the file at path in that direction.
 [[nodiscard]] bool RunDecrypts(const std::string &path, RunDirection direction);
-
-// A start with one file: the stored hash choice, then that file.
-[[nodiscard]] ExitStatus RunFile(UserInterface &ui, const std::string &path);
-
-// The stored choice, or 1 (MD2) when nothing usable is stored.
-[[nodiscard]] std::int16_t StoredAlgorithmChoice(UserInterface &ui);
-
-// Makes index the algorithm of future encryptions and, once the load is over, stores it.
-void SelectAlgorithm(ProgramState &state, UserInterface &ui, std::int16_t index);
-
-// The password's bytes, or nothing when the user cancelled.
-[[nodiscard]] std::optional<SecretBytes> RequestPassword(UserInterface &ui,
-                                                         PasswordPurpose purpose);
-
-[[nodiscard]] ExitStatus FatalOneFileOnly(UserInterface &ui);
-[[nodiscard]] ExitStatus FatalIncompatible(UserInterface &ui);
 
 }  // namespace nachtwache

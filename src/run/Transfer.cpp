@@ -1,8 +1,11 @@
 #include "run/Transfer.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -27,8 +30,14 @@ public:
         }
     }
 
-    TransferResult run(crypto::CipherKey &key) {
-        std::thread io([this] { readAndWrite(); });
+    // Empty when no helper thread could be started (a limit on processes, say).
+    std::optional<TransferResult> run(crypto::CipherKey &key) {
+        std::thread io;
+        try {
+            io = std::thread([this] { readAndWrite(); });
+        } catch (const std::system_error &) {
+            return std::nullopt;
+        }
         transformAll(key);
         io.join();
         return result();
@@ -167,12 +176,47 @@ private:
     int writeError_ = 0;  // likewise
 };
 
+bool Cancelled(const TransferProgress &progress) {
+    return progress.cancelRequested.load() || PendingInterruption() != 0;
+}
+
+TransferResult TransformOnCallingThread(ByteSource &source, ByteSink &sink,
+                                        crypto::CipherKey &key, TransferProgress &progress) {
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(progress.bytesTotal, 1) + 1,
+                                TransferChunkSize)));
+    for (;;) {
+        if (Cancelled(progress)) {
+            return {TransferOutcome::Cancelled, 0};
+        }
+        const ReadResult read = source.read(buffer);
+        if (read.errorNumber != 0) {
+            return {TransferOutcome::ReadFailed, read.errorNumber};
+        }
+        if (read.count == 0) {
+            return {};
+        }
+        const auto chunk = std::span(buffer).first(read.count);
+        key.transform(chunk);
+        if (const int error = sink.write(chunk); error != 0) {
+            return {TransferOutcome::WriteFailed, error};
+        }
+        progress.bytesDone += read.count;
+    }
+}
+
 }  // namespace
 
 TransferResult TransformStream(ByteSource &source, ByteSink &sink, crypto::CipherKey &key,
-                               TransferProgress &progress) {
+                               TransferProgress &progress, TransferThreads threads) {
+    if (threads == TransferThreads::Caller) {
+        return TransformOnCallingThread(source, sink, key, progress);
+    }
     Pipeline pipeline(source, sink, progress);
-    return pipeline.run(key);
+    if (auto result = pipeline.run(key)) {
+        return *result;
+    }
+    return TransformOnCallingThread(source, sink, key, progress);
 }
 
 }  // namespace nachtwache

@@ -22,9 +22,15 @@ struct TransferResult {
     int errorNumber = 0;  // for ReadFailed and WriteFailed
 };
 
+enum class TransferThreads {
+    Caller,           // everything on the calling thread: for small files
+    CallerAndHelper,  // the caller runs the cipher, a helper reads and writes
+};
+
 // Stops early when progress.cancelRequested is set or an interruption is pending; advances
 // progress.bytesDone as chunks are written. Does not set progress.finished.
 [[nodiscard]] TransferResult TransformStream(ByteSource &source, ByteSink &sink,
-                                             crypto::CipherKey &key, TransferProgress &progress);
+                                             crypto::CipherKey &key, TransferProgress &progress,
+                                             TransferThreads threads);
 
 }  // namespace nachtwache

@@ -1,4 +1,4 @@
-#include "routines/StartJudge.h"
+#include "judge/StartJudge.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <QMimeDatabase>
 #include <QStringDecoder>
 
-#include "routines/MagicRules.h"
+#include "judge/MagicRules.h"
 
 namespace nachtwache {
 
@@ -197,12 +197,27 @@ bool LooksRandom(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+StartJudgement JudgeByContent(std::span<const std::uint8_t> start) {
+    if (start.size() < ShortestJudgedStart) {
+        return {};
+    }
+    if (ReadsAsText(start)) {
+        return {StartFit::Fits, {}};
+    }
+    const QMimeDatabase database;
+    if (!database.mimeTypeForData(ViewOf(start).toByteArray()).isDefault()) {
+        return {StartFit::Fits, {}};
+    }
+    return {LooksRandom(start) ? StartFit::DoesNotFit : StartFit::Fits, {}};
+}
+
 StartJudgement JudgeStart(const QString &fileName, std::span<const std::uint8_t> start) {
     if (start.size() < ShortestJudgedStart) {
         return {};
     }
     const QMimeDatabase database;
-    const QList<QMimeType> named = database.mimeTypesForFileName(fileName);
+    const QList<QMimeType> named =
+        fileName.isEmpty() ? QList<QMimeType>() : database.mimeTypesForFileName(fileName);
     QList<QMimeType> claimed = named;
     for (const QMimeType &type : database.mimeTypesForFileName(LastExtensionAlone(fileName))) {
         if (!claimed.contains(type)) {
@@ -210,7 +225,7 @@ StartJudgement JudgeStart(const QString &fileName, std::span<const std::uint8_t>
         }
     }
     if (named.isEmpty() || !std::ranges::all_of(claimed, Judgeable)) {
-        return {};
+        return JudgeByContent(start);
     }
     const QMimeType read = database.mimeTypeForData(ViewOf(start).toByteArray());
     if (std::ranges::any_of(claimed,

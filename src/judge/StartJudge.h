@@ -19,8 +19,8 @@ inline constexpr std::size_t JudgedStartLength = std::size_t{64} * 1024;
 inline constexpr std::size_t ShortestJudgedStart = 16;
 
 enum class StartFit {
-    // An unknown name, a type with neither magic nor text, a short start, or a start that
-    // does not fit but is structured content of some other kind.
+    // A short start, or a start that does not fit the name's type but is structured
+    // content of some other kind.
     NoJudgement,
     Fits,
     DoesNotFit,  // and looks random, as what a wrong password gives does
@@ -36,9 +36,15 @@ struct StartJudgement {
 // type, when it reads as text. The types of the whole name and of its last extension alone
 // are claimed; the start fits when it fits any of them, and if any of them cannot be
 // judged, there is no judgement. A start that fits none is judged not to fit only when it
-// looks random; the description names the whole name's types.
+// looks random; the description names the whole name's types. A name that tells no
+// judgeable type (none at all, an unknown extension, a type with neither magic nor text)
+// leaves the judgement to the content alone.
 [[nodiscard]] StartJudgement JudgeStart(const QString &fileName,
                                         std::span<const std::uint8_t> start);
+
+// By the content alone: text, or any type the shared MIME database knows by its magic,
+// fits; a start that is neither and looks random does not, with no type to describe.
+[[nodiscard]] StartJudgement JudgeByContent(std::span<const std::uint8_t> start);
 
 // Text in UTF-8, in UTF-16 with its byte-order mark, or else in Windows-1252, with at most
 // one character in 32 a control character other than tab, line feed, form feed and

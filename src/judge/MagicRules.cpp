@@ -1,4 +1,4 @@
-#include "routines/MagicRules.h"
+#include "judge/MagicRules.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "ui/QtUserInterface.h"
+#include "ui/QtDesktop.h"
 
 #include <algorithm>
 #include <memory>
@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
+
+#include <thread>
 
 #include "forms/PassWortFRM.h"
 #include "routines/AppSettings.h"
@@ -107,17 +109,18 @@ QMessageBox::Icon IconOf(MessageIcon icon) {
 
 }  // namespace
 
-bool QtUserInterface::anotherInstanceRunning() {
+bool QtDesktop::anotherInstanceRunning() {
     return !instanceLock_.acquire();
 }
 
-std::optional<SecretBytes> QtUserInterface::askPassword(PasswordPurpose purpose) {
-    PassWortFRM dialog(purpose, *this);
+std::optional<SecretBytes> QtDesktop::askPassword(PasswordPurpose purpose,
+                                                  const QString &fileName) {
+    PassWortFRM dialog(purpose, *this, nullptr, fileName);
     dialog.exec();
     return dialog.takePassword();
 }
 
-MessageAnswer QtUserInterface::showMessage(const QString &text, MessageIcon icon,
+MessageAnswer QtDesktop::showMessage(const QString &text, MessageIcon icon,
                                            MessageButtons buttons) {
     QMessageBox box;
     box.setWindowTitle(QStringLiteral("Nachtwache"));
@@ -138,36 +141,31 @@ MessageAnswer QtUserInterface::showMessage(const QString &text, MessageIcon icon
 }
 
 // "Nein", the safe answer, is the default: the password dialog comes again, empty.
-DoubtfulPasswordAnswer QtUserInterface::passwordSeemsWrong(const QString &,
-                                                           const QString &typeDescription) {
-    const QString question =
-        QStringLiteral(
-            "Das Passwort ist vermutlich falsch: Der entschlüsselte Inhalt passt "
-            "nicht zu einer Datei vom Typ %1.\n\nTrotzdem entschlüsseln?")
-            .arg(typeDescription);
-    return showMessage(question, MessageIcon::Warning, MessageButtons::YesNoDefaultNo) ==
-                   MessageAnswer::Yes
-               ? DoubtfulPasswordAnswer::GoOn
-               : DoubtfulPasswordAnswer::AskAgain;
+bool QtDesktop::decryptDespiteDoubt(const QString &doubt) {
+    return showMessage(doubt, MessageIcon::Warning, MessageButtons::YesNoDefaultNo) ==
+           MessageAnswer::Yes;
 }
 
-void QtUserInterface::beep() {
+void QtDesktop::showRefusal(const QString &sentence) {
+    showMessage(sentence, MessageIcon::Error, MessageButtons::Ok);
+}
+
+void QtDesktop::beep() {
     QApplication::beep();
 }
 
-void QtUserInterface::waitWithProgress(const QString &caption, TransferProgress &progress) {
+// The work runs on a thread of its own while the window's thread shows how far it got, on
+// its own clock; the work's end wakes the window's thread at once.
+void QtDesktop::followWork(const QString &caption, TransferProgress &progress,
+                           const std::function<void()> &work) {
     constexpr int ShowAfterMilliseconds = 500;
-    constexpr int PollMilliseconds = 40;
+    constexpr int RedrawMilliseconds = 40;
     QElapsedTimer elapsed;
     elapsed.start();
     QEventLoop loop;
     std::unique_ptr<QProgressDialog> window;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (progress.finished.load()) {
-            loop.quit();
-            return;
-        }
+    QTimer redraw;
+    QObject::connect(&redraw, &QTimer::timeout, [&] {
         if (!window && elapsed.elapsed() >= ShowAfterMilliseconds) {
             window = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Abbrechen"), 0,
                                                        ProgressSteps);
@@ -186,10 +184,13 @@ void QtUserInterface::waitWithProgress(const QString &caption, TransferProgress 
             window->setValue(ProgressPosition(progress.bytesDone.load(), progress.bytesTotal));
         }
     });
-    poll.start(PollMilliseconds);
-    if (!progress.finished.load()) {
-        loop.exec();
-    }
+    redraw.start(RedrawMilliseconds);
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
 }
 
 int ProgressPosition(std::uint64_t done, std::uint64_t total) {
@@ -199,20 +200,20 @@ int ProgressPosition(std::uint64_t done, std::uint64_t total) {
     return static_cast<int>(static_cast<long double>(done) * ProgressSteps / total);
 }
 
-void QtUserInterface::endProgram() {
+void QtDesktop::endProgram() {
     QCoreApplication::exit(0);
 }
 
 // The desktop decides how to show what it opens; the show wish has no counterpart here.
-void QtUserInterface::openWithShell(const QString &target, ShowWish) {
+void QtDesktop::openWithShell(const QString &target, ShowWish) {
     QDesktopServices::openUrl(ShellUrl(target));
 }
 
-QString QtUserInterface::readSetting(const QString &valueName, const QVariant &fallback) {
+QString QtDesktop::read(const QString &valueName, const QVariant &fallback) {
     return GetAppSetting(valueName, fallback);
 }
 
-bool QtUserInterface::saveSetting(const QString &valueName, const QVariant &value) {
+bool QtDesktop::save(const QString &valueName, const QVariant &value) {
     return SaveAppSetting(valueName, value);
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+// The hash for future encryptions, as the main window stores it and both programs read it.
+
+#include <cstdint>
+
+#include "routines/AppSettings.h"
+#include "run/ProgramState.h"
+
+namespace nachtwache {
+
+// The stored choice, or 1 (MD2) when nothing usable is stored.
+[[nodiscard]] std::int16_t StoredAlgorithmChoice(SettingsStore &store);
+
+// Makes index the algorithm of future encryptions and, once the load is over, stores it.
+// False when it should have been stored and could not be.
+[[nodiscard]] bool SelectAlgorithm(ProgramState &state, SettingsStore &store, std::int16_t index);
+
+}  // namespace nachtwache

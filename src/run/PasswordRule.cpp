@@ -1,0 +1,164 @@
+#include "run/PasswordRule.h"
+
+#include <algorithm>
+#include <map>
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QStringList>
+
+#include "crypt/Windows1252.h"
+#include "routines/TextRoutines.h"
+
+namespace nachtwache {
+
+namespace {
+
+// Decoded into a buffer that wipes itself, never into a QString that would not.
+class Utf16Secret {
+public:
+    explicit Utf16Secret(const SecretBytes &utf8) {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const auto bytes = utf8.bytes();
+        const QByteArrayView input(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        units_ = SecretBytes(static_cast<std::size_t>(decoder.requiredSpace(input.size()) + 1) *
+                             sizeof(char16_t));
+        auto *begin = reinterpret_cast<QChar *>(units_.bytes().data());
+        const QChar *end = decoder.appendToBuffer(begin, input);
+        valid_ = !decoder.hasError();
+        length_ = static_cast<std::size_t>(end - begin);
+    }
+    bool valid() const { return valid_; }
+    std::u16string_view text() const {
+        return {reinterpret_cast<const char16_t *>(units_.bytes().data()), length_};
+    }
+
+private:
+    SecretBytes units_;
+    std::size_t length_ = 0;
+    bool valid_ = false;
+};
+
+char32_t CodePointAt(std::u16string_view text, std::size_t &index) {
+    const char16_t unit = text[index];
+    if (QChar::isHighSurrogate(unit) && index + 1 < text.size() &&
+        QChar::isLowSurrogate(text[index + 1])) {
+        return QChar::surrogateToUcs4(unit, text[++index]);
+    }
+    return unit;
+}
+
+// Kinds a user recognises his characters by, in a fixed order.
+QString KindOf(char32_t codePoint) {
+    if (codePoint >= 0x0370 && codePoint <= 0x03FF) {
+        return QStringLiteral("griechische Buchstaben");
+    }
+    if (codePoint >= 0x0400 && codePoint <= 0x052F) {
+        return QStringLiteral("kyrillische Buchstaben");
+    }
+    if (codePoint >= 0x0590 && codePoint <= 0x05FF) {
+        return QStringLiteral("hebräische Buchstaben");
+    }
+    if (codePoint >= 0x0600 && codePoint <= 0x06FF) {
+        return QStringLiteral("arabische Buchstaben");
+    }
+    if ((codePoint >= 0x2E80 && codePoint <= 0x9FFF) || (codePoint >= 0xAC00 && codePoint <= 0xD7AF) ||
+        (codePoint >= 0xF900 && codePoint <= 0xFAFF) || (codePoint >= 0x20000 && codePoint <= 0x3FFFF)) {
+        return QStringLiteral("chinesische, japanische oder koreanische Schriftzeichen");
+    }
+    if ((codePoint >= 0x1F000 && codePoint <= 0x1FAFF) || (codePoint >= 0x2600 && codePoint <= 0x27BF)) {
+        return QStringLiteral("Emoji");
+    }
+    return QStringLiteral("andere Zeichen");
+}
+
+QString CountedCharacters(int count) {
+    return count == 1 ? QStringLiteral("1 Zeichen") : QStringLiteral("%1 Zeichen").arg(count);
+}
+
+const QString MismatchWarning = QStringLiteral(
+    "WARNUNG:\\n\\nDie beiden Passwort-Eingaben sind nicht identisch!\\n\\nBitte wiederholen Sie "
+    "die Eingabe.");
+const QString EmptyPasswordQuestion = QStringLiteral(
+    "WARNUNG:\\n\\nSie haben KEINE Eingabe gemacht! Das heißt, dass die Daten OHNE Passwort "
+    "verschlüsselt werden.\\n\\nBitte beachten Sie, dass in diesem Fall JEDER die verschlüsselten "
+    "Daten lesbar machen kann, der ebenfalls KEIN Passwort eingibt.\\n\\nSind Sie sicher, dass Sie "
+    "fortfahren wollen?");
+// Names no character of the password: the message may be seen by others.
+const QString UnmappableWarning = QStringLiteral(
+    "WARNUNG:\\n\\nDas Passwort enthält %1 (%2), die Nachtwache in diesem Containerformat nicht "
+    "voneinander unterscheiden kann.\\n\\nBitte verwenden Sie nur Buchstaben, Ziffern und "
+    "Zeichen westeuropäischer Tastaturen.");
+const QString NotUtf8Warning = QStringLiteral("Das Passwort ist kein gültiger UTF-8-Text.");
+
+}  // namespace
+
+NewPasswordCheck CheckNewPassword(const SecretBytes &first, const SecretBytes &second) {
+    if (!std::ranges::equal(first.bytes(), second.bytes())) {
+        return {NewPasswordVerdict::Mismatch, 0, {}};
+    }
+    const Utf16Secret text(first);
+    if (!text.valid()) {
+        return {NewPasswordVerdict::NotUtf8, 0, {}};
+    }
+    const std::u16string unmappable = UnmappableWindows1252(text.text());
+    if (!unmappable.empty()) {
+        std::map<QString, int> kinds;
+        int count = 0;
+        for (std::size_t index = 0; index < text.text().size(); ++index) {
+            const char16_t unit = text.text()[index];
+            const char32_t codePoint = CodePointAt(text.text(), index);
+            if (codePoint > 0xFFFF || unmappable.find(unit) != std::u16string::npos) {
+                ++count;
+                kinds.emplace(KindOf(codePoint), 0);
+            }
+        }
+        QStringList named;
+        for (const auto &[kind, unused] : kinds) {
+            named << kind;
+        }
+        return {NewPasswordVerdict::Unmappable, count, named.join(QStringLiteral(", "))};
+    }
+    if (first.empty()) {
+        return {NewPasswordVerdict::AskIfMeantEmpty, 0, {}};
+    }
+    return {};
+}
+
+QString VerdictSentence(const NewPasswordCheck &check) {
+    switch (check.verdict) {
+        case NewPasswordVerdict::Mismatch:
+            return WithLineFeeds(ExpandMessage(MismatchWarning));
+        case NewPasswordVerdict::Unmappable:
+            return WithLineFeeds(ExpandEscapes(UnmappableWarning))
+                .arg(CountedCharacters(check.unmappableCount), check.unmappableKinds);
+        case NewPasswordVerdict::NotUtf8:
+            return NotUtf8Warning;
+        case NewPasswordVerdict::AskIfMeantEmpty:
+            return WithLineFeeds(ExpandMessage(EmptyPasswordQuestion));
+        case NewPasswordVerdict::Accepted:
+            break;
+    }
+    return {};
+}
+
+std::optional<SecretBytes> Windows1252Password(const SecretBytes &utf8) {
+    const Utf16Secret text(utf8);
+    if (!text.valid()) {
+        return std::nullopt;
+    }
+    return EncodeWindows1252Secret(text.text());
+}
+
+SecretBytes Utf8Password(std::u16string_view typed) {
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QStringView input(typed.data(), static_cast<qsizetype>(typed.size()));
+    SecretBytes room(static_cast<std::size_t>(encoder.requiredSpace(input.size())));
+    auto *begin = reinterpret_cast<char *>(room.bytes().data());
+    const char *end = encoder.appendToBuffer(begin, input);
+    SecretBytes exact(static_cast<std::size_t>(end - begin));
+    std::copy(begin, const_cast<char *>(end), reinterpret_cast<char *>(exact.bytes().data()));
+    return exact;
+}
+
+}  // namespace nachtwache

@@ -1,0 +1,51 @@
+#pragma once
+
+// The rules a password meets, once for both programs: a new password is typed the same
+// twice, holds only characters its container format keeps apart, and an empty one must be
+// meant. Passwords come and go as UTF-8 in buffers that wipe themselves.
+
+#include <optional>
+#include <string_view>
+
+#include <QString>
+
+#include "crypt/SecretBytes.h"
+
+namespace nachtwache {
+
+enum class PasswordPurpose {
+    NewContainer,   // typed twice; must meet the rules below
+    OpenContainer,  // typed once; whatever was typed
+};
+
+enum class NewPasswordVerdict {
+    Accepted,
+    Mismatch,      // the two entries differ
+    Unmappable,    // characters without a Windows-1252 byte, for a container of format 0100
+    NotUtf8,       // bytes that are no text: the key would depend on a guess
+    AskIfMeantEmpty,  // empty: acceptable only when the user confirms it
+};
+
+struct NewPasswordCheck {
+    NewPasswordVerdict verdict = NewPasswordVerdict::Accepted;
+    // For Unmappable: how many characters and of which kinds; never the characters.
+    int unmappableCount = 0;
+    QString unmappableKinds;
+};
+
+// In the order the original dialog checked: equal, then the characters, then empty.
+[[nodiscard]] NewPasswordCheck CheckNewPassword(const SecretBytes &first,
+                                                const SecretBytes &second);
+
+// The message for a verdict other than Accepted, with "\n" line breaks: the warnings of the
+// password dialog, the question about an empty password.
+[[nodiscard]] QString VerdictSentence(const NewPasswordCheck &check);
+
+// The password's bytes for a container of format 0100: each UTF-16 unit through
+// Windows-1252, "?" where it has none. Empty when the bytes are no UTF-8.
+[[nodiscard]] std::optional<SecretBytes> Windows1252Password(const SecretBytes &utf8);
+
+// The UTF-16 units of a text typed into a box, as UTF-8 in a buffer that wipes itself.
+[[nodiscard]] SecretBytes Utf8Password(std::u16string_view typed);
+
+}  // namespace nachtwache

@@ -1,0 +1,110 @@
+#include "run/Refusal.h"
+
+#include <cstring>
+
+#include <QFile>
+
+#include "routines/ProductInfo.h"
+#include "routines/TextRoutines.h"
+#include "routines/VersionRoutines.h"
+
+namespace nachtwache {
+
+namespace {
+
+constexpr std::int32_t BareMajorMinor = 257;
+
+// No blank between the product and its version: "mit Nachtwache2.1 verschlüsselt".
+QString IncompatibleTemplate() {
+    return QStringLiteral("Die ausgewählte Datei wurde nicht mit ") +
+           QString::fromLatin1(ProductName) + AppVersionText(BareMajorMinor) +
+           QStringLiteral(
+               " verschlüsselt oder\\nist mit Ihrer Programmversion nicht "
+               "kompatibel.\\n\\nDas Programm wird daher beendet.");
+}
+
+}  // namespace
+
+QString SentenceTemplate(Reason reason) {
+    switch (reason) {
+        case Reason::OneFileOnly:
+            return QStringLiteral(
+                "Bitte immer nur jeweils eine Datei bearbeiten lassen, nicht mehrere auf "
+                "einmal.");
+        case Reason::NoSuchFile:
+            return QStringLiteral("Die Datei\\n%1\\ngibt es nicht.");
+        case Reason::NoAccess:
+            return QStringLiteral("Auf die Datei\\n%1\\nbesteht kein Zugriff:\\n%2");
+        case Reason::Incompatible:
+            return IncompatibleTemplate();
+        case Reason::NotContainerName:
+            return QStringLiteral(
+                "Der Name\\n%1\\nendet nicht auf \".nachtwache\"; daraus lässt sich kein Name "
+                "für die entschlüsselte Datei bilden.\\n\\nBitte geben Sie den Namen der Ausgabe "
+                "an.");
+        case Reason::NoPlainName:
+            return QStringLiteral(
+                "Aus dem Namen\\n%1\\nlässt sich kein Name für die entschlüsselte Datei bilden, "
+                "weil vor \".nachtwache\" nichts steht.\\n\\nBitte benennen Sie die Datei um, zum "
+                "Beispiel in \"Datei.nachtwache\".");
+        case Reason::OutputTaken:
+            return QStringLiteral(
+                "Den Namen\\n%1\\ngibt es schon; Vorhandenes wird nie überschrieben.\\n\\nEs "
+                "wurde nichts geschrieben.");
+        case Reason::CannotRead:
+            return QStringLiteral(
+                "Die Datei\\n%1\\nkonnte nicht gelesen werden:\\n%2\\n\\nEs wurde nichts "
+                "geschrieben.");
+        case Reason::CannotWrite:
+            return QStringLiteral(
+                "Die Datei\\n%1\\nkonnte nicht geschrieben werden:\\n%2\\n\\nEs wurde nichts "
+                "geschrieben; die Ausgangsdatei ist unverändert.");
+        case Reason::SourceChanged:
+            return QStringLiteral(
+                "Die Datei\\n%1\\nhat sich verändert, während sie gelesen wurde.\\n\\nEs wurde "
+                "nichts geschrieben.");
+        case Reason::CipherUnavailable:
+            return QStringLiteral(
+                "Die Datei\\n%1\\nkonnte nicht bearbeitet werden, weil der "
+                "Verschlüsselungsdienst nicht zur Verfügung steht.\\n\\nEs wurde nichts "
+                "geschrieben.");
+        case Reason::StreamReadFailed:
+            return QStringLiteral(
+                "Die Datei\\n%1\\nkonnte nicht zu Ende gelesen werden:\\n%2\\n\\nDie Ausgabe ist "
+                "unvollständig.");
+        case Reason::StreamWriteFailed:
+            return QStringLiteral(
+                "Die Ausgabe von\\n%1\\nkonnte nicht zu Ende geschrieben werden:\\n%2\\n\\nSie "
+                "ist unvollständig.");
+        case Reason::StreamSourceChanged:
+            return QStringLiteral(
+                "Die Datei\\n%1\\nhat sich verändert, während sie gelesen wurde.\\n\\nDie "
+                "Ausgabe ist unvollständig.");
+        case Reason::PasswordNotUtf8:
+            return QStringLiteral("Das Passwort ist kein gültiger UTF-8-Text.");
+        case Reason::Cancelled:
+        case Reason::Interrupted:
+            break;
+    }
+    return {};
+}
+
+QString Sentence(const Refusal &refusal) {
+    const QString text = WithLineFeeds(ExpandEscapes(SentenceTemplate(refusal.reason)));
+    if (!text.contains(QStringLiteral("%1"))) {
+        return text;
+    }
+    return text.contains(QStringLiteral("%2"))
+               ? text.arg(DisplayName(refusal.name), SystemReason(refusal.errorNumber))
+               : text.arg(DisplayName(refusal.name));
+}
+
+QString SystemReason(int errorNumber) {
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+QString DisplayName(const std::string &path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+}  // namespace nachtwache

@@ -1,0 +1,71 @@
+#pragma once
+
+// Why the run did not do what it was asked, as a value. Each reason has one sentence in
+// one table, which both programs show: the desktop in a message box, the terminal twin on
+// one line.
+
+#include <string>
+#include <utility>
+#include <variant>
+
+#include <QString>
+
+namespace nachtwache {
+
+enum class Reason {
+    OneFileOnly,        // no regular file: a folder, a device, a socket, or several names
+    NoSuchFile,
+    NoAccess,           // the path cannot be reached: a folder on the way is closed
+    Incompatible,       // not a container of a format this version reads
+    NotContainerName,   // decrypting a name without the extension, and no output named
+    NoPlainName,        // the name is the extension alone
+    OutputTaken,        // an exact output name that is taken
+    CannotRead,
+    CannotWrite,
+    SourceChanged,
+    CipherUnavailable,
+    StreamReadFailed,   // the output went to a stream: what it got cannot be taken back
+    StreamWriteFailed,
+    StreamSourceChanged,
+    PasswordNotUtf8,
+    Cancelled,          // the user stopped it; nothing to say
+    Interrupted,        // a signal stopped it; nothing to say
+};
+
+struct Refusal {
+    Reason reason = Reason::Cancelled;
+    std::string name;      // the file the sentence names
+    int errorNumber = 0;   // the system's reason, where there is one
+    int signalNumber = 0;  // for Interrupted
+};
+
+// The sentence, with line breaks where the desktop's message box breaks it; empty for
+// Cancelled and Interrupted.
+[[nodiscard]] QString Sentence(const Refusal &refusal);
+
+// A stored message template of the table: "\n" escapes and %1 (the name), %2 (the reason).
+[[nodiscard]] QString SentenceTemplate(Reason reason);
+
+// The system's reason for an error number, in the program's language.
+[[nodiscard]] QString SystemReason(int errorNumber);
+
+// A file name as it is shown in a sentence.
+[[nodiscard]] QString DisplayName(const std::string &path);
+
+// What a step of the run gives: its value, or why not.
+template <typename Value>
+class [[nodiscard]] Outcome {
+public:
+    Outcome(Value value) : content_(std::move(value)) {}
+    Outcome(Refusal refusal) : content_(std::move(refusal)) {}
+
+    [[nodiscard]] bool ok() const { return std::holds_alternative<Value>(content_); }
+    Value &value() { return std::get<Value>(content_); }
+    const Value &value() const { return std::get<Value>(content_); }
+    [[nodiscard]] const Refusal &refusal() const { return std::get<Refusal>(content_); }
+
+private:
+    std::variant<Value, Refusal> content_;
+};
+
+}  // namespace nachtwache

@@ -1,0 +1,104 @@
+#include "ui/FileRun.h"
+
+#include <QFile>
+
+namespace nachtwache {
+
+namespace {
+
+QString ShortName(const std::string &path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.substr(path.rfind('/') + 1)));
+}
+
+ExitStatus Refuse(FileRunDialogue &dialogue, const Refusal &refusal) {
+    switch (refusal.reason) {
+        case Reason::Cancelled:
+            return ExitStatus::Cancelled;
+        case Reason::Interrupted:
+            return InterruptedBy(refusal.signalNumber);
+        case Reason::OneFileOnly:
+            return FatalOneFileOnly(dialogue);
+        case Reason::Incompatible:
+            return FatalIncompatible(dialogue);
+        default:
+            dialogue.showRefusal(Sentence(refusal));
+            return ExitStatus::Failed;
+    }
+}
+
+QString CaptionFor(const Job &job) {
+    return (job.decrypts() ? QStringLiteral("Nachtwache entschlüsselt %1 …")
+                           : QStringLiteral("Nachtwache verschlüsselt %1 …"))
+        .arg(ShortName(job.source()));
+}
+
+ExitStatus RunWithProgress(FileRunDialogue &dialogue, Job job, Key key) {
+    const QString caption = CaptionFor(job);
+    TransferProgress progress;
+    progress.bytesTotal = job.size();
+    std::optional<Outcome<std::string>> written;
+    const bool quick = job.size() <= LargestQuickFile;
+    auto work = [&] {
+        written.emplace(Run(std::move(job), std::move(key), progress));
+        progress.finished = true;
+    };
+    if (quick) {
+        work();
+    } else {
+        dialogue.followWork(caption, progress, work);
+    }
+    return written->ok() ? ExitStatus::Done : Refuse(dialogue, written->refusal());
+}
+
+}  // namespace
+
+ExitStatus ProcessFile(const ProgramState &state, FileRunDialogue &dialogue,
+                       const std::string &path) {
+    JobRequest request;
+    request.path = path;
+    request.algorithmId = state.CryptAlgId;
+    Outcome<Job> prepared = Prepare(std::move(request));
+    if (!prepared.ok()) {
+        return Refuse(dialogue, prepared.refusal());
+    }
+    Job job = std::move(prepared.value());
+    const PasswordPurpose purpose =
+        job.decrypts() ? PasswordPurpose::OpenContainer : PasswordPurpose::NewContainer;
+    // A password that seems wrong is asked again for as long as the user wants.
+    for (;;) {
+        std::optional<SecretBytes> password = RequestPassword(dialogue, purpose, ShortName(path));
+        if (!password) {
+            return ExitStatus::Cancelled;
+        }
+        Outcome<Key> key = Unlock(job, std::move(*password));
+        if (!key.ok()) {
+            return Refuse(dialogue, key.refusal());
+        }
+        if (job.decrypts()) {
+            const Judgement judgement = Judge(job, key.value());
+            if (!judgement.fits &&
+                !dialogue.decryptDespiteDoubt(DoubtSentence(judgement) +
+                                              QStringLiteral("\n\nTrotzdem entschlüsseln?"))) {
+                continue;
+            }
+        }
+        return RunWithProgress(dialogue, std::move(job), std::move(key.value()));
+    }
+}
+
+std::optional<SecretBytes> RequestPassword(FileRunDialogue &dialogue, PasswordPurpose purpose,
+                                           const QString &fileName) {
+    return dialogue.askPassword(purpose, fileName);
+}
+
+ExitStatus FatalOneFileOnly(FileRunDialogue &dialogue) {
+    dialogue.showRefusal(Sentence(Refusal{Reason::OneFileOnly, {}, 0, 0}));
+    return ExitStatus::Failed;
+}
+
+ExitStatus FatalIncompatible(FileRunDialogue &dialogue) {
+    dialogue.showRefusal(Sentence(Refusal{Reason::Incompatible, {}, 0, 0}));
+    return ExitStatus::Failed;
+}
+
+}  // namespace nachtwache

@@ -1,0 +1,54 @@
+#pragma once
+
+// The desktop program's file run: the run's calls, with the password dialog, the doubt
+// question, the progress window and the messages around them.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QString>
+
+#include "crypt/SecretBytes.h"
+#include "run/ExitStatus.h"
+#include "run/Module1.h"
+#include "run/PasswordRule.h"
+#include "run/ProgramState.h"
+#include "run/TransferProgress.h"
+
+namespace nachtwache {
+
+// What the file run asks of the person in front of the screen.
+class FileRunDialogue {
+public:
+    virtual ~FileRunDialogue() = default;
+    // The password as UTF-8, meeting the rules of its purpose; nothing when cancelled.
+    [[nodiscard]] virtual std::optional<SecretBytes> askPassword(PasswordPurpose purpose,
+                                                                 const QString &fileName) = 0;
+    // The doubt about a password: true to decrypt all the same, false to be asked again.
+    [[nodiscard]] virtual bool decryptDespiteDoubt(const QString &doubt) = 0;
+    // A refusal, with the error icon and OK.
+    virtual void showRefusal(const QString &sentence) = 0;
+    // Runs work, which returns when progress is finished, while showing how far it got.
+    virtual void followWork(const QString &caption, TransferProgress &progress,
+                            const std::function<void()> &work) = 0;
+};
+
+// Processes exactly the file at path, byte for byte as named: encrypts a plain file with
+// state.CryptAlgId, decrypts a container with the hash its header names. 128 + n after a
+// signal n, which the caller raises again once everything is cleaned up.
+[[nodiscard]] ExitStatus ProcessFile(const ProgramState &state, FileRunDialogue &dialogue,
+                                     const std::string &path);
+
+// The password, or nothing when the user cancelled.
+[[nodiscard]] std::optional<SecretBytes> RequestPassword(FileRunDialogue &dialogue,
+                                                         PasswordPurpose purpose,
+                                                         const QString &fileName = {});
+
+[[nodiscard]] ExitStatus FatalOneFileOnly(FileRunDialogue &dialogue);
+[[nodiscard]] ExitStatus FatalIncompatible(FileRunDialogue &dialogue);
+
+// Up to this size the work is done at once, without a progress window or a second thread.
+inline constexpr std::uint64_t LargestQuickFile = std::uint64_t{4} << 20;
+
+}  // namespace nachtwache

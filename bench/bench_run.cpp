@@ -29,6 +29,7 @@
 #include "crypt/CryptMod.h"
 #include "crypt/Windows1252.h"
 #include "run/Module1.h"
+#include "run/PasswordRule.h"
 
 namespace nachtwache {
 namespace {
@@ -41,32 +42,29 @@ constexpr std::size_t Chunk = std::size_t{1} << 20;
 // Best of a few runs: this is a shared machine, and the slow runs measure the neighbours.
 constexpr int Repetitions = 6;
 
-class BenchUserInterface : public UserInterface {
-public:
-    bool anotherInstanceRunning() override { return false; }
-    std::optional<SecretBytes> askPassword(PasswordPurpose) override {
-        return EncodeWindows1252Secret(u"Kennwort");
+// The whole run through the core's calls, as a program makes them, without any window.
+int RunThroughTheCore(const std::string &path) {
+    JobRequest request;
+    request.path = path;
+    request.algorithmId = AlgorithmSha1;
+    Outcome<Job> job = Prepare(std::move(request));
+    if (!job.ok()) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(Sentence(job.refusal())));
+        return 1;
     }
-    DoubtfulPasswordAnswer passwordSeemsWrong(const QString &, const QString &) override {
-        return DoubtfulPasswordAnswer::GoOn;
+    Outcome<Key> key = Unlock(job.value(), Utf8Password(u"Kennwort"));
+    if (!key.ok()) {
+        return 1;
     }
-    MessageAnswer showMessage(const QString &text, MessageIcon, MessageButtons) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return MessageAnswer::Ok;
+    TransferProgress progress;
+    const Outcome<std::string> written =
+        Run(std::move(job.value()), std::move(key.value()), progress);
+    if (!written.ok()) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(Sentence(written.refusal())));
+        return 1;
     }
-    void beep() override {}
-    void waitWithProgress(const QString &, TransferProgress &progress) override {
-        while (!progress.finished.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    void endProgram() override {}
-    void openWithShell(const QString &, ShowWish) override {}
-    QString readSetting(const QString &, const QVariant &fallback) override {
-        return fallback.toString();
-    }
-    bool saveSetting(const QString &, const QVariant &) override { return true; }
-};
+    return 0;
+}
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -140,12 +138,7 @@ RunFigures RunCommand(const std::string &command) {
 }
 
 RunFigures RunScripted(const std::string &path) {
-    return MeasureInChild([&] {
-        ProgramState state;
-        state.CryptAlgId = AlgorithmSha1;
-        BenchUserInterface ui;
-        return static_cast<int>(ProcessFile(state, ui, path));
-    });
+    return MeasureInChild([&] { return RunThroughTheCore(path); });
 }
 
 std::string Quoted(const std::string &text) {

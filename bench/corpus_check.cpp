@@ -23,7 +23,9 @@
 #include "crypt/Windows1252.h"
 #include "routines/FileRoutines.h"
 #include "judge/StartJudge.h"
+#include "run/ExitStatus.h"
 #include "run/Module1.h"
+#include "run/PasswordRule.h"
 
 namespace nachtwache {
 namespace {
@@ -33,44 +35,6 @@ namespace fs = std::filesystem;
 constexpr char16_t RightPassword[] = u"richtig";
 constexpr char16_t WrongPassword[] = u"falsch";
 constexpr std::uintmax_t LargestFile = std::uintmax_t{32} << 20;
-
-// Types the password in and counts the doubts; a doubt stops the run, so that a caught
-// wrong password writes nothing.
-class CorpusUserInterface : public UserInterface {
-public:
-    explicit CorpusUserInterface(std::u16string_view password) : password_(password) {}
-
-    int doubts = 0;
-    std::vector<std::string> messages;
-
-    bool anotherInstanceRunning() override { return false; }
-    std::optional<SecretBytes> askPassword(PasswordPurpose) override {
-        return EncodeWindows1252Secret(password_);
-    }
-    DoubtfulPasswordAnswer passwordSeemsWrong(const QString &, const QString &) override {
-        ++doubts;
-        return DoubtfulPasswordAnswer::Stop;
-    }
-    MessageAnswer showMessage(const QString &text, MessageIcon, MessageButtons) override {
-        messages.push_back(text.toStdString());
-        return MessageAnswer::Ok;
-    }
-    void beep() override {}
-    void waitWithProgress(const QString &, TransferProgress &progress) override {
-        while (!progress.finished.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    void endProgram() override {}
-    void openWithShell(const QString &, ShowWish) override {}
-    QString readSetting(const QString &, const QVariant &fallback) override {
-        return fallback.toString();
-    }
-    bool saveSetting(const QString &, const QVariant &) override { return true; }
-
-private:
-    std::u16string_view password_;
-};
 
 struct Tally {
     int files = 0;
@@ -86,17 +50,36 @@ struct FileOutcome {
     std::string failure;  // the run did not behave; the file does not count
 };
 
+// Through the core's calls as a program makes them; a doubt stops the run, so that a
+// caught wrong password writes nothing.
 ExitStatus Run(const std::string &path, std::u16string_view password, int &doubts,
                std::string &failure) {
-    ProgramState state;
-    state.CryptAlgId = AlgorithmSha1;
-    CorpusUserInterface ui(password);
-    const ExitStatus status = ProcessFile(state, ui, path);
-    doubts = ui.doubts;
-    if (!ui.messages.empty()) {
-        failure = ui.messages.front();
+    doubts = 0;
+    JobRequest request;
+    request.path = path;
+    request.algorithmId = AlgorithmSha1;
+    Outcome<Job> job = Prepare(std::move(request));
+    if (!job.ok()) {
+        failure = Sentence(job.refusal()).toStdString();
+        return ExitStatus::Failed;
     }
-    return status;
+    Outcome<Key> key = Unlock(job.value(), Utf8Password(password));
+    if (!key.ok()) {
+        failure = Sentence(key.refusal()).toStdString();
+        return ExitStatus::Failed;
+    }
+    if (job.value().decrypts() && !Judge(job.value(), key.value()).fits) {
+        ++doubts;
+        return ExitStatus::Failed;
+    }
+    TransferProgress progress;
+    const Outcome<std::string> written =
+        nachtwache::Run(std::move(job.value()), std::move(key.value()), progress);
+    if (!written.ok()) {
+        failure = Sentence(written.refusal()).toStdString();
+        return ExitStatus::Failed;
+    }
+    return ExitStatus::Done;
 }
 
 // The types the whole name stands for, mostly one.

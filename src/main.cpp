@@ -8,7 +8,6 @@
 #include <QTranslator>
 
 #include "forms/Form1.h"
-#include "run/AlgorithmChoice.h"
 #include "ui/FileRun.h"
 #include "ui/QtDesktop.h"
 
@@ -84,18 +83,11 @@ int ShowMainWindow(nachtwache::QtDesktop &ui) {
     return QApplication::exec();
 }
 
-// The stored hash choice, then that file.
-int RunFile(nachtwache::QtDesktop &desktop, const std::string &path) {
-    nachtwache::ProgramState state;
-    state.CryptAlgId = nachtwache::StoredAlgorithmChoice(desktop);
-    return static_cast<int>(nachtwache::ProcessFile(state, desktop, path));
-}
-
 int Start(StartKind kind, const char *path) {
     nachtwache::QtDesktop ui;
     switch (kind) {
         case StartKind::FileRun:
-            return RunFile(ui, path);
+            return static_cast<int>(nachtwache::RunFile(ui, ui, path));
         case StartKind::TooManyFiles:
             return static_cast<int>(nachtwache::FatalOneFileOnly(ui));
         case StartKind::MainWindow:

@@ -81,7 +81,7 @@ check "all three decrypted" sh -c "cmp -s '$folder/Brief-md2.txt' '$data/Brief.t
 fresh_folder cancelled
 before=$(snapshot "$folder")
 (cd "$folder" && on_terminal expect:Verschlüsseln type:gehe ctrl-c -- Brief.txt)
-check "Ctrl-C at the prompt ends with status 2" is "$?" 2
+check "Ctrl-C at the prompt ends by the signal, as the shell expects" is "$?" 130
 check "and writes nothing" is "$(snapshot "$folder")" "$before"
 check "no typed password was ever echoed" sh -c "! grep -q gehe '$work/transcripts'"
 
@@ -183,7 +183,8 @@ refused "an unknown hash" 'Unbekannter Hash "sha256"' --hash sha256 Brief.txt
 refused "an unknown option" "Unbekannte Option: --passwort" --passwort geheim Brief.txt
 refused "-e with -d" "schließen einander aus" -e -d Brief.txt
 refused "no jobs" "-j verlangt eine Zahl ab 1" -j 0 Brief.txt
-refused "a folder" "Das ist ein Ordner" -d Ordner
+refused "a folder" "nicht mehrere auf einmal" -d Ordner
+refused "a name that leads nowhere" "gibt es nicht" fehlt.txt
 refused "a name that is no file" "gibt es nicht" fehlt.txt
 refused "forced decryption of a plain name" "endet nicht auf" -d Ablage.bin
 (cd "$folder" && setsid -w "$program" Brief.txt </dev/null >/dev/null 2>"$work/stderr")
@@ -212,7 +213,8 @@ echo "== twenty files at once"
 mkdir -p "$work/twenty" "$work/single"
 sizes=(0 1 23 24 25 1000 65536 1048575 1048576 1048577 2097152 3000001 5 77 4095 4096 4097 999999 1500000 131072)
 for index in "${!sizes[@]}"; do
-    head -c "${sizes[$index]}" /dev/urandom >"$work/twenty/datei$index.bin"
+    # Content of its own kind: random bytes would raise the doubt of a wrong password.
+    yes "Zeile $index von zwanzig Dateien" | head -c "${sizes[$index]}" >"$work/twenty/datei$index.bin"
 done
 cp "$work"/twenty/* "$work/single"
 "$program" -q -j 2 --hash md5 --password-file "$work/password" "$work"/twenty/*.bin
@@ -248,7 +250,7 @@ for _ in $(seq 400); do
 done
 kill -INT "$pid"
 wait "$pid"
-check "SIGINT midway ends with status 2" is "$?" 2
+check "SIGINT midway ends by the signal once all is cleaned up" is "$?" 130
 complete_only() {
     local written=0
     for file in "$work"/interrupted/*; do

@@ -112,20 +112,20 @@ FileJob OnlyJob(const Plan &plan) {
 
 TEST(CliPlan, StandardStreamsGoWhereTheCallSays) {
     const FileJob piped = OnlyJob(MakePlan(Accepted({"-d", "-"}), {}));
-    EXPECT_EQ(piped.options.sourceDescriptor, STDIN_FILENO);
-    EXPECT_EQ(piped.options.outputDescriptor, STDOUT_FILENO);
+    EXPECT_EQ(piped.request.sourceDescriptor, STDIN_FILENO);
+    EXPECT_EQ(piped.request.outputDescriptor, STDOUT_FILENO);
 
     const FileJob named = OnlyJob(MakePlan(Accepted({"-e", "-o", "neu.nachtwache", "-"}), {}));
-    EXPECT_EQ(named.options.outputDescriptor, -1);
-    EXPECT_EQ(named.options.outputName, "neu.nachtwache");
+    EXPECT_EQ(named.request.outputDescriptor, -1);
+    EXPECT_EQ(named.request.outputName, "neu.nachtwache");
 
     const FileJob toPipe = OnlyJob(MakePlan(Accepted({"-o", "-", "a.nachtwache"}), {}));
-    EXPECT_EQ(toPipe.options.sourceDescriptor, -1);
-    EXPECT_EQ(toPipe.options.outputDescriptor, STDOUT_FILENO);
+    EXPECT_EQ(toPipe.request.sourceDescriptor, -1);
+    EXPECT_EQ(toPipe.request.outputDescriptor, STDOUT_FILENO);
 
     const FileJob beside = OnlyJob(MakePlan(Accepted({"a.nachtwache"}), {}));
-    EXPECT_EQ(beside.options.outputDescriptor, -1);
-    EXPECT_TRUE(beside.options.outputName.empty());
+    EXPECT_EQ(beside.request.outputDescriptor, -1);
+    EXPECT_TRUE(beside.request.outputName.empty());
 }
 
 // Typed text is no file to encrypt, and a decrypted file is not shown on the screen.

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cli/CallPassword.h"
-#include "cli/PasswordText.h"
 #include "cli/SecretLine.h"
 #include "cli/Session.h"
 #include "crypt/Bytes.h"
@@ -96,38 +95,6 @@ TEST(CliSecretLine, StopsWhenAsked) {
     EXPECT_TRUE(line.bytes.empty());
 }
 
-Bytes BytesOf(const CheckedPassword &checked) {
-    return {checked.bytes.bytes().begin(), checked.bytes.bytes().end()};
-}
-
-// The same bytes the password dialog gives: Windows-1252, "?" only where decrypting allows.
-TEST(CliPasswordText, FollowsThePasswordDialogsRule) {
-    const CheckedPassword umlauts =
-        CheckPassword(BytesOf("Schl\xc3\xbcssel\xe2\x82\xac"), PasswordPurpose::NewContainer);
-    EXPECT_EQ(umlauts.check, PasswordCheck::Accepted);
-    EXPECT_EQ(BytesOf(umlauts), BytesOf("Schl\xfcssel\x80"));
-
-    const Bytes russian = BytesOf("\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c");
-    const CheckedPassword refused = CheckPassword(russian, PasswordPurpose::NewContainer);
-    EXPECT_EQ(refused.check, PasswordCheck::Unmappable);
-    EXPECT_EQ(refused.unmappable, u"пароль");
-    EXPECT_TRUE(RefusalText(refused).contains(QString::fromUtf8("п а р о л ь")));
-    const CheckedPassword opening = CheckPassword(russian, PasswordPurpose::OpenContainer);
-    EXPECT_EQ(opening.check, PasswordCheck::Accepted);
-    EXPECT_EQ(BytesOf(opening), BytesOf("??????"));
-
-    EXPECT_EQ(CheckPassword({}, PasswordPurpose::NewContainer).check, PasswordCheck::Accepted);
-}
-
-// Latin-1 bytes from an old script would otherwise become a key nobody typed.
-TEST(CliPasswordText, RefusesWhatIsNoUtf8InBothDirections) {
-    for (const auto purpose : {PasswordPurpose::NewContainer, PasswordPurpose::OpenContainer}) {
-        const CheckedPassword checked = CheckPassword(BytesOf("Schl\xfcssel"), purpose);
-        EXPECT_EQ(checked.check, PasswordCheck::NotUtf8);
-        EXPECT_TRUE(checked.bytes.empty());
-    }
-}
-
 CliRequest FromDescriptor(int fd) {
     CliRequest request;
     request.passwordDescriptor = fd;
@@ -161,6 +128,20 @@ TEST(CliGivenPassword, IsCheckedBeforeAnyFile) {
     EXPECT_EQ(
         ReadGivenPassword(FromDescriptor(987), PasswordPurpose::OpenContainer, nullptr).refusal,
         QString::fromUtf8("Der Dateideskriptor 987 ist nicht geöffnet."));
+
+    // The rule of new passwords is the desktop's; the refusal names none of the characters.
+    const FilledPipe russian("\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c\n");
+    const CallPassword refused =
+        ReadGivenPassword(FromDescriptor(russian.reading()), PasswordPurpose::NewContainer, nullptr);
+    EXPECT_EQ(refused.state, PasswordState::Refused);
+    EXPECT_TRUE(refused.refusal.contains(QStringLiteral("6 Zeichen"))) << qPrintable(refused.refusal);
+    EXPECT_FALSE(refused.refusal.contains(QString::fromUtf8("п"))) << qPrintable(refused.refusal);
+    EXPECT_FALSE(refused.refusal.contains(u'\n')) << "one line";
+    const FilledPipe latin1("Schl\xfcssel\n");
+    EXPECT_EQ(ReadGivenPassword(FromDescriptor(latin1.reading()), PasswordPurpose::NewContainer,
+                                nullptr)
+                  .state,
+              PasswordState::Refused);
 
     TempFolder folder;
     CliRequest missing;

@@ -20,7 +20,7 @@
 #include "routines/FileRoutines.h"
 #include "run/Container.h"
 #include "run/Module1.h"
-#include "support/ScriptedUserInterface.h"
+#include "support/ScriptedRun.h"
 #include "support/SharedCases.h"
 #include "support/TempFolder.h"
 
@@ -111,11 +111,9 @@ TEST_P(NameTakenTest, IsSkippedAndLeftAsItWas) {
     }
     const Snapshot before = folder.snapshot();
 
-    test::ScriptedUserInterface ui;
+    test::ScriptedRun ui;
     ui.passwords = {QStringLiteral("pw")};
-    ProgramState state;
-    state.CryptAlgId = AlgorithmMd5;
-    ASSERT_EQ(ProcessFile(state, ui, folder / direction.source), ExitStatus::Done);
+    ASSERT_EQ(ui.run(folder / direction.source, AlgorithmMd5).status, ExitStatus::Done);
     EXPECT_TRUE(ui.messages.empty());
     ExpectOnlyAdded(before, folder.snapshot(), expectedName, encrypting ? Container : Plain);
     EXPECT_FALSE(fs::exists(folder / "nirgends"));

@@ -12,7 +12,7 @@
 
 #include "forms/Form1.h"
 #include "support/OpenWindows.h"
-#include "support/ScriptedUserInterface.h"
+#include "support/ScriptedDesktop.h"
 #include "support/SharedCases.h"
 #include "support/TempFolder.h"
 
@@ -20,7 +20,7 @@ namespace nachtwache {
 namespace {
 
 using test::OpenInfoForm;
-using test::ScriptedUserInterface;
+using test::ScriptedDesktop;
 
 class Form1Test : public testing::Test {
 protected:
@@ -37,7 +37,7 @@ protected:
         return 0;
     }
 
-    ScriptedUserInterface ui;
+    ScriptedDesktop ui;
     ProgramState state;
     std::unique_ptr<Form1> form;
 };

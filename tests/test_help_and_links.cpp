@@ -4,14 +4,14 @@
 
 #include "routines/HelpAndLinks.h"
 #include "routines/VersionRoutines.h"
-#include "support/ScriptedUserInterface.h"
+#include "support/ScriptedDesktop.h"
 #include "support/TempFolder.h"
 
 namespace nachtwache {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ScriptedUserInterface;
+using test::ScriptedDesktop;
 using test::TempFolder;
 
 struct HelpCase {
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ShowHelp, OpensTheFirstPageInANormalWindow) {
     TempFolder program;
     test::WriteBytes(program / "index.html", test::BytesOf("<html></html>"));
-    ScriptedUserInterface ui;
+    ScriptedDesktop ui;
     ShowHelp(ui, program.path() + "/");
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ui.shellRequests,
@@ -69,7 +69,7 @@ TEST(ShowHelp, OpensTheFirstPageInANormalWindow) {
 
 TEST(ShowHelp, SaysSoWhenThereIsNoPage) {
     TempFolder program;
-    ScriptedUserInterface ui;
+    ScriptedDesktop ui;
     ShowHelp(ui, program.path() + "/");
     EXPECT_TRUE(ui.shellRequests.empty());
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -79,7 +79,7 @@ TEST(ShowHelp, SaysSoWhenThereIsNoPage) {
 }
 
 TEST(OpenWithShell, AsksForANormalWindowUnlessToldOtherwise) {
-    ScriptedUserInterface ui;
+    ScriptedDesktop ui;
     OpenWithShell(ui, "/x.html");
     OpenWithShell(ui, "/y.html", ShowWish::Maximized);
     OpenMakerSite(ui);

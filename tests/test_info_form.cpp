@@ -12,14 +12,14 @@
 #include "routines/TextRoutines.h"
 #include "routines/VersionRoutines.h"
 #include "support/OpenWindows.h"
-#include "support/ScriptedUserInterface.h"
+#include "support/ScriptedDesktop.h"
 #include "support/SharedCases.h"
 
 namespace nachtwache {
 namespace {
 
 using test::OpenInfoForm;
-using test::ScriptedUserInterface;
+using test::ScriptedDesktop;
 using test::ShellRequest;
 
 void DeleteClosedWindows() {
@@ -51,7 +51,7 @@ protected:
         return OpenInfoForm()->findChild<QPushButton *>(QStringLiteral("Btn%1").arg(index));
     }
 
-    ScriptedUserInterface ui;
+    ScriptedDesktop ui;
 };
 
 TEST_F(InfoFormTest, ShowsTitleAndTextBlockOfThisYear) {

@@ -5,7 +5,7 @@
 
 #include "support/TempFolder.h"
 #include "ui/InstanceLock.h"
-#include "ui/QtUserInterface.h"
+#include "ui/QtDesktop.h"
 
 namespace nachtwache {
 namespace {

@@ -99,7 +99,7 @@ TEST(FormKeyboard, AccessKeysPressTheButtons) {
     struct AccessKey {
         const char *form;
         Qt::Key key;
-        std::function<bool(const test::ScriptedUserInterface &)> happened;
+        std::function<bool(const test::ScriptedDesktop &)> happened;
     };
     const AccessKey rows[] = {
         {"InfoFormFreeware", Qt::Key_V,

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "ui/QtUserInterface.h"
+#include "ui/QtDesktop.h"
 
 namespace nachtwache {
 namespace {
@@ -43,7 +43,7 @@ void Click(QMessageBox &box, const QString &caption) {
 }
 
 TEST(MessageBox, ShowsTextLiterallyUnderTheProductsTitle) {
-    QtUserInterface ui;
+    QtDesktop ui;
     const QString text = QStringLiteral("Die Datei\r<b>FETT</b>.txt\rfehlt.");
     QString shown;
     Qt::TextFormat format = Qt::RichText;
@@ -61,7 +61,7 @@ TEST(MessageBox, ShowsTextLiterallyUnderTheProductsTitle) {
 }
 
 TEST(MessageBox, ALongNameWrapsAnywhereAndStaysWholeOnTheScreen) {
-    QtUserInterface ui;
+    QtDesktop ui;
     const QString name =
         QStringLiteral("<b>FETT</b>") + QString(250, u'x') + QStringLiteral("Ende.txt.nachtwache");
     QString shown;
@@ -95,7 +95,7 @@ TEST(MessageBox, ALongNameWrapsAnywhereAndStaysWholeOnTheScreen) {
 }
 
 TEST(MessageBox, NoIsTheDefaultAndTheEscapeAnswer) {
-    QtUserInterface ui;
+    QtDesktop ui;
     const std::pair<Qt::Key, MessageAnswer> rows[] = {{Qt::Key_Return, MessageAnswer::No},
                                                       {Qt::Key_Escape, MessageAnswer::No}};
     for (const auto &[key, expected] : rows) {
@@ -116,14 +116,11 @@ TEST(MessageBox, NoIsTheDefaultAndTheEscapeAnswer) {
 }
 
 TEST(MessageBox, DoubtfulPasswordWarnsAndNoAsksAgain) {
-    QtUserInterface ui;
-    const QString expectedText = QString::fromUtf8(
+    QtDesktop ui;
+    const QString doubt = QString::fromUtf8(
         "Das Passwort ist vermutlich falsch: Der entschlüsselte Inhalt passt nicht zu einer "
         "Datei vom Typ PDF-Dokument.\n\nTrotzdem entschlüsseln?");
-    const std::pair<Qt::Key, DoubtfulPasswordAnswer> rows[] = {
-        {Qt::Key_Return, DoubtfulPasswordAnswer::AskAgain},
-        {Qt::Key_Escape, DoubtfulPasswordAnswer::AskAgain}};
-    for (const auto &[key, expected] : rows) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         QString shown;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         WhenTheBoxIsUp([&, key = key](QMessageBox &box) {
@@ -131,15 +128,12 @@ TEST(MessageBox, DoubtfulPasswordWarnsAndNoAsksAgain) {
             icon = box.icon();
             QTest::keyClick(&box, key);
         });
-        EXPECT_EQ(
-            ui.passwordSeemsWrong(QStringLiteral("Vertrag.pdf"), QStringLiteral("PDF-Dokument")),
-            expected);
-        EXPECT_EQ(shown, expectedText);
+        EXPECT_FALSE(ui.decryptDespiteDoubt(doubt)) << "Nein is the default and the escape";
+        EXPECT_EQ(shown, doubt);
         EXPECT_EQ(icon, QMessageBox::Warning);
     }
     WhenTheBoxIsUp([](QMessageBox &box) { Click(box, QStringLiteral("&Ja")); });
-    EXPECT_EQ(ui.passwordSeemsWrong(QStringLiteral("Vertrag.pdf"), QStringLiteral("PDF-Dokument")),
-              DoubtfulPasswordAnswer::GoOn);
+    EXPECT_TRUE(ui.decryptDespiteDoubt(doubt));
 }
 
 }  // namespace

@@ -12,15 +12,15 @@
 
 #include "crypt/Bytes.h"
 #include "forms/PassWortFRM.h"
-#include "support/ScriptedUserInterface.h"
+#include "support/ScriptedDesktop.h"
 
 namespace nachtwache {
 namespace {
 
-using test::ScriptedUserInterface;
+using test::ScriptedDesktop;
 
 const QString MismatchText = QString::fromUtf8(
-    "WARNUNG:\r\rDie beiden Passwort-Eingaben sind nicht identisch!\r\rBitte wiederholen Sie die "
+    "WARNUNG:\n\nDie beiden Passwort-Eingaben sind nicht identisch!\n\nBitte wiederholen Sie die "
     "Eingabe.");
 
 class PasswordDialogTest : public testing::Test {
@@ -55,7 +55,7 @@ protected:
         return Bytes(password->bytes().begin(), password->bytes().end());
     }
 
-    ScriptedUserInterface ui;
+    ScriptedDesktop ui;
     std::unique_ptr<PassWortFRM> dialog;
 };
 
@@ -94,8 +94,8 @@ TEST_F(PasswordDialogTest, MatchingEntriesAreAcceptedWithEnter) {
     QTest::keyClick(child<QLineEdit>("txtPasswordWdh"), Qt::Key_Return);
     EXPECT_FALSE(stillOpen());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(taken(), (Bytes{'S', 'c', 'h', 'l', 0xFC, 's', 's', 'e', 'l'}))
-        << "the Windows-1252 bytes";
+    EXPECT_EQ(taken(), (Bytes{'S', 'c', 'h', 'l', 0xC3, 0xBC, 's', 's', 'e', 'l'}))
+        << "as typed, in UTF-8: the run makes the key from it";
 }
 
 TEST_F(PasswordDialogTest, MismatchWarnsAndKeepsTheEntries) {
@@ -126,9 +126,9 @@ TEST_F(PasswordDialogTest, EmptyPasswordMustBeConfirmed) {
     clickOK();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(ui.messages[0].text.startsWith(
-        QString::fromUtf8("WARNUNG:\r\rSie haben KEINE Eingabe gemacht!")));
+        QString::fromUtf8("WARNUNG:\n\nSie haben KEINE Eingabe gemacht!")));
     EXPECT_TRUE(ui.messages[0].text.endsWith(
-        QString::fromUtf8("\r\rSind Sie sicher, dass Sie fortfahren wollen?")));
+        QString::fromUtf8("\n\nSind Sie sicher, dass Sie fortfahren wollen?")));
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
     EXPECT_EQ(ui.messages[0].buttons, MessageButtons::YesNoDefaultNo);
     EXPECT_TRUE(stillOpen());
@@ -181,9 +181,12 @@ TEST_F(PasswordDialogTest, NewPasswordRefusesCharactersWithoutAByte) {
     type("txtPasswordWdh", russian);
     clickOK();
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("WARNUNG:\r\r")));
-    EXPECT_TRUE(ui.messages[0].text.contains(QString::fromUtf8("п а р о л ь")))
-        << "names the characters";
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("WARNUNG:\n\n")));
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("6 Zeichen (kyrillische Buchstaben)")))
+        << qPrintable(ui.messages[0].text);
+    for (const QChar character : russian) {
+        EXPECT_FALSE(ui.messages[0].text.contains(character)) << "names none of them";
+    }
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(ui.messages[0].buttons, MessageButtons::Ok);
     EXPECT_TRUE(stillOpen());
@@ -192,12 +195,14 @@ TEST_F(PasswordDialogTest, NewPasswordRefusesCharactersWithoutAByte) {
     EXPECT_EQ(child<QLineEdit>("txtPassword")->text(), russian) << "the boxes are kept";
 }
 
-TEST_F(PasswordDialogTest, ExistingPasswordKeepsTheOriginalsQuestionMarks) {
+// Which bytes the key is made from is the run's business: the dialog gives what was typed.
+TEST_F(PasswordDialogTest, ExistingPasswordIsTakenAsTyped) {
     open(PasswordPurpose::OpenContainer);
     type("txtPassword", QString::fromUtf8("€пароль"));
     clickOK();
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(taken(), (Bytes{0x80, '?', '?', '?', '?', '?', '?'}));
+    const QByteArray utf8 = QString::fromUtf8("€пароль").toUtf8();
+    EXPECT_EQ(taken(), Bytes(utf8.begin(), utf8.end()));
 }
 
 TEST_F(PasswordDialogTest, LooksAsTheUserKnowsIt) {

@@ -11,7 +11,7 @@
 
 #include <thread>
 
-#include "ui/QtUserInterface.h"
+#include "ui/QtDesktop.h"
 
 namespace nachtwache {
 namespace {
@@ -27,8 +27,14 @@ QProgressDialog *VisibleProgressWindow() {
 }
 
 // Work that does not end until the test has seen what it wants to see.
+void WaitUntilFinished(const TransferProgress &progress) {
+    while (!progress.finished.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 TEST(ProgressWindow, AppearsForSlowWorkAndCancels) {
-    QtUserInterface ui;
+    QtDesktop ui;
     TransferProgress progress;
     progress.bytesTotal = std::uint64_t{3} << 30;
     progress.bytesDone = std::uint64_t{3} << 29;
@@ -49,7 +55,7 @@ TEST(ProgressWindow, AppearsForSlowWorkAndCancels) {
     });
     watcher.start(20);
     QTimer::singleShot(10000, [&] { progress.finished = true; });
-    ui.waitWithProgress(QString::fromUtf8("Nachtwache verschlüsselt Brief.txt …"), progress);
+    ui.followWork(QString::fromUtf8("Nachtwache verschlüsselt Brief.txt …"), progress, [&] { WaitUntilFinished(progress); });
     EXPECT_EQ(label, QString::fromUtf8("Nachtwache verschlüsselt Brief.txt …"));
     EXPECT_EQ(title, "Nachtwache");
     EXPECT_EQ(value, 500) << "half of 3 GiB";
@@ -58,7 +64,7 @@ TEST(ProgressWindow, AppearsForSlowWorkAndCancels) {
 }
 
 TEST(ProgressWindow, ALongNameIsCutInTheMiddleAndShownLiterally) {
-    QtUserInterface ui;
+    QtDesktop ui;
     TransferProgress progress;
     progress.bytesTotal = 100;
     const QString caption = QStringLiteral("Nachtwache verschlüsselt <b>FETT<font color=red>rot") +
@@ -80,7 +86,7 @@ TEST(ProgressWindow, ALongNameIsCutInTheMiddleAndShownLiterally) {
     });
     watcher.start(20);
     QTimer::singleShot(10000, [&] { progress.finished = true; });
-    ui.waitWithProgress(caption, progress);
+    ui.followWork(caption, progress, [&] { WaitUntilFinished(progress); });
     EXPECT_EQ(format, Qt::PlainText);
     const auto cut = shown.indexOf(QChar(u'…'));
     ASSERT_LT(shown.size(), caption.size()) << "cut: " << shown.toStdString();
@@ -93,7 +99,7 @@ TEST(ProgressWindow, ALongNameIsCutInTheMiddleAndShownLiterally) {
 }
 
 TEST(ProgressWindow, StaysAwayForQuickWork) {
-    QtUserInterface ui;
+    QtDesktop ui;
     TransferProgress progress;
     bool seen = false;
     QTimer watcher;
@@ -103,12 +109,12 @@ TEST(ProgressWindow, StaysAwayForQuickWork) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         progress.finished = true;
     });
-    ui.waitWithProgress("klein", progress);
+    ui.followWork("klein", progress, [&] { WaitUntilFinished(progress); });
     work.join();
     EXPECT_FALSE(seen);
 
     progress.finished = true;  // work already done: returns without a window
-    ui.waitWithProgress("fertig", progress);
+    ui.followWork("fertig", progress, [&] { WaitUntilFinished(progress); });
     EXPECT_EQ(VisibleProgressWindow(), nullptr);
 }
 

@@ -16,7 +16,9 @@
 #include "judge/StartJudge.h"
 #include "run/Container.h"
 #include "run/Module1.h"
-#include "support/ScriptedUserInterface.h"
+#include "run/AlgorithmChoice.h"
+#include "support/ScriptedDesktop.h"
+#include "ui/FileRun.h"
 #include "support/SharedCases.h"
 #include "support/TempFolder.h"
 
@@ -26,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::BytesOf;
 using test::ReadBytes;
-using test::ScriptedUserInterface;
+using test::ScriptedDesktop;
 using test::TempFolder;
 using test::TestData;
 using test::WriteBytes;
@@ -35,8 +37,8 @@ const QString OneFileOnlyText = QString::fromUtf8(
     "Bitte immer nur jeweils eine Datei bearbeiten lassen, nicht mehrere auf einmal.");
 const QString IncompatibleText =
     QString::fromUtf8(
-        "Die ausgewählte Datei wurde nicht mit Nachtwache%1 verschlüsselt oder\rist "
-        "mit Ihrer Programmversion nicht kompatibel.\r\rDas Programm wird daher "
+        "Die ausgewählte Datei wurde nicht mit Nachtwache%1 verschlüsselt oder\nist "
+        "mit Ihrer Programmversion nicht kompatibel.\n\nDas Programm wird daher "
         "beendet.")
         .arg(test::ShortVersion());
 
@@ -60,7 +62,7 @@ protected:
     }
 
     TempFolder folder;
-    ScriptedUserInterface ui;
+    ScriptedDesktop ui;
     ProgramState state = LoadedState(AlgorithmSha1);
 };
 
@@ -154,32 +156,39 @@ TEST_F(FileRunTest, ProcessesExactlyTheNamedFile) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(FileRunTest, AnythingButOneRegularFileGetsTheOneFileMessage) {
+// A name that leads nowhere is named and said so; anything there that is not one regular
+// file gets the one-file message.
+TEST_F(FileRunTest, AnythingButOneRegularFileIsRefusedBeforeThePassword) {
     WriteBytes(folder / "a.txt", BytesOf("a"));
     WriteBytes(folder / "b.txt", BytesOf("b"));
     fs::create_directory(folder / "Ordner.nachtwache");
     ::mkfifo((folder / "Rohr").c_str(), 0600);
     WriteBytes(folder / "Brief.txt", BytesOf("Brief"));
     WriteBytes(folder / "Brief.txt.nachtwache", TestData("Brief-md2.txt.nachtwache"));
-    const std::string paths[] = {
-        "",
-        "   ",
-        "\"\"",
-        "\"" + (folder / "a.txt") + "\"",
-        (folder / "a.txt") + " " + (folder / "b.txt"),
-        folder / " Brief.txt",
-        folder / "Brief.txt ",
-        folder / " Brief.txt.nachtwache",
-        folder / "fehlt.txt",
-        folder / "Ordner.nachtwache",
-        folder / "Rohr",
-        folder / "*.txt",
+    const auto missing = [](const std::string &path) {
+        return QStringLiteral("Die Datei\n%1\ngibt es nicht.").arg(QString::fromStdString(path));
+    };
+    const std::pair<std::string, QString> rows[] = {
+        {"", OneFileOnlyText},
+        {folder / "Ordner.nachtwache", OneFileOnlyText},
+        {folder / "Rohr", OneFileOnlyText},
+        {"   ", missing("   ")},
+        {"\"\"", missing("\"\"")},
+        {"\"" + (folder / "a.txt") + "\"", missing("\"" + (folder / "a.txt") + "\"")},
+        {(folder / "a.txt") + " " + (folder / "b.txt"),
+         missing((folder / "a.txt") + " " + (folder / "b.txt"))},
+        {folder / " Brief.txt", missing(folder / " Brief.txt")},
+        {folder / "Brief.txt ", missing(folder / "Brief.txt ")},
+        {folder / " Brief.txt.nachtwache", missing(folder / " Brief.txt.nachtwache")},
+        {folder / "fehlt.txt", missing(folder / "fehlt.txt")},
+        {folder / "*.txt", missing(folder / "*.txt")},
+        {folder / "a.txt/x", missing(folder / "a.txt/x")},
     };
     const auto before = folder.snapshot();
-    for (const auto &path : paths) {
+    for (const auto &[path, message] : rows) {
         ui.messages.clear();
         EXPECT_EQ(run(path), ExitStatus::Failed) << path;
-        expectOnlyMessage(OneFileOnlyText);
+        expectOnlyMessage(message);
     }
     EXPECT_TRUE(ui.passwordPurposes.empty());
     EXPECT_EQ(folder.snapshot(), before);
@@ -259,9 +268,8 @@ protected:
 
     void expectDoubts(std::size_t count) {
         ASSERT_EQ(ui.doubts.size(), count);
-        for (const auto &[fileName, type] : ui.doubts) {
-            EXPECT_EQ(fileName, QStringLiteral("Vertrag.pdf"));
-            EXPECT_EQ(type, QStringLiteral("PDF-Dokument"));
+        for (const QString &doubt : ui.doubts) {
+            EXPECT_TRUE(doubt.contains(QStringLiteral("vom Typ PDF-Dokument."))) << qPrintable(doubt);
         }
         EXPECT_TRUE(ui.messages.empty());
     }
@@ -281,17 +289,17 @@ protected:
 TEST_F(WrongPasswordTest, IsAskedAgainAndTheRightOneWritesTheFileAlone) {
     ui.passwords = {QStringLiteral("falsch"), QStringLiteral("auch falsch"),
                     QStringLiteral("richtig")};
-    ui.doubtAnswers = {DoubtfulPasswordAnswer::AskAgain, DoubtfulPasswordAnswer::AskAgain};
+    ui.doubtAnswers = {false, false};
     EXPECT_EQ(decrypt(), ExitStatus::Done);
     expectDoubts(2);
     EXPECT_EQ(ui.passwordPurposes, std::vector(3, PasswordPurpose::OpenContainer));
-    EXPECT_EQ(ui.progressCaptions.size(), 1u) << "one streamed run, for the right password";
+    EXPECT_EQ(ui.progressCaptions.size(), 0u) << "a small file needs no progress window";
     expectOnlyAdded(Content);
 }
 
 TEST_F(WrongPasswordTest, GoingOnWritesWhatThatPasswordGives) {
     ui.passwords = {QStringLiteral("falsch")};
-    ui.doubtAnswers = {DoubtfulPasswordAnswer::GoOn};
+    ui.doubtAnswers = {true};
     EXPECT_EQ(decrypt(), ExitStatus::Done);
     expectDoubts(1);
     const Bytes payload(Container.begin() + ContainerHeaderLength, Container.end());
@@ -300,18 +308,9 @@ TEST_F(WrongPasswordTest, GoingOnWritesWhatThatPasswordGives) {
 
 TEST_F(WrongPasswordTest, CancellingTheNextPasswordWritesNothing) {
     ui.passwords = {QStringLiteral("falsch"), std::nullopt};
-    ui.doubtAnswers = {DoubtfulPasswordAnswer::AskAgain};
+    ui.doubtAnswers = {false};
     EXPECT_EQ(decrypt(), ExitStatus::Cancelled);
     expectDoubts(1);
-    EXPECT_EQ(folder.snapshot(), before);
-}
-
-TEST_F(WrongPasswordTest, StoppingFailsAndWritesNothing) {
-    ui.passwords = {QStringLiteral("falsch")};
-    ui.doubtAnswers = {DoubtfulPasswordAnswer::Stop};
-    EXPECT_EQ(decrypt(), ExitStatus::Failed);
-    expectDoubts(1);
-    EXPECT_EQ(ui.passwordPurposes.size(), 1u);
     EXPECT_EQ(folder.snapshot(), before);
 }
 
@@ -322,15 +321,15 @@ TEST_F(WrongPasswordTest, RightPasswordRaisesNoDoubt) {
     expectOnlyAdded(Content);
 }
 
-// Without a type to judge by, a wrong password goes unnoticed, as it always did.
-TEST_F(WrongPasswordTest, NameWithoutJudgeableTypeGoesOnUnasked) {
+// Without a type to judge by, the content alone tells: a wrong password gives noise.
+TEST_F(WrongPasswordTest, NameWithoutJudgeableTypeIsJudgedByContent) {
     WriteBytes(folder / "Vertrag.xyz.nachtwache", Container);
-    ui.passwords = {QStringLiteral("falsch")};
+    ui.passwords = {QStringLiteral("falsch"), QStringLiteral("richtig")};
+    ui.doubtAnswers = {false};
     EXPECT_EQ(runOn("Vertrag.xyz.nachtwache"), ExitStatus::Done);
-    expectDoubts(0);
-    const Bytes payload(Container.begin() + ContainerHeaderLength, Container.end());
-    EXPECT_EQ(ReadBytes(folder / "Vertrag.xyz"),
-              DecryptText(AlgorithmSha1, crypto::CALG_RC4, payload, u"falsch"));
+    ASSERT_EQ(ui.doubts.size(), 1u);
+    EXPECT_FALSE(ui.doubts[0].contains(QStringLiteral("vom Typ"))) << "no type to name";
+    EXPECT_EQ(ReadBytes(folder / "Vertrag.xyz"), Content);
 }
 
 TEST_F(FileRunTest, ContainerWithoutNameIsRefusedBeforeThePassword) {
@@ -466,7 +465,7 @@ TEST_F(FileRunTest, NewFileGrantsNoMoreThanItsSource) {
 
 TEST(StoredAlgorithmChoice, AnythingButOneToThreeMeansMd2) {
     for (const auto &[stored, expected] : test::StoredChoices()) {
-        ScriptedUserInterface ui;
+        ScriptedDesktop ui;
         if (stored) {
             ui.settings["6242-7724"] = *stored;
         }
@@ -477,38 +476,35 @@ TEST(StoredAlgorithmChoice, AnythingButOneToThreeMeansMd2) {
 TEST(RunFile, UsesTheStoredChoiceAndStoresNothing) {
     TempFolder folder;
     WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
-    ScriptedUserInterface ui;
+    ScriptedDesktop ui;
     ui.settings["6242-7724"] = "2";
     ui.instanceRunning = true;
     ui.passwords = {QString::fromLatin1(test::OriginalPassword)};
-    EXPECT_EQ(RunFile(ui, folder / "Brief.txt"), ExitStatus::Done);
+    EXPECT_EQ(RunFile(ui, ui, folder / "Brief.txt"), ExitStatus::Done);
     EXPECT_EQ(ui.beeps, 0) << "file runs are never refused as a second instance";
     EXPECT_EQ(ui.settingWrites, 0);
     EXPECT_EQ(ReadBytes(folder / "Brief.txt.nachtwache"), TestData("Brief-md5.txt.nachtwache"));
 }
 
 TEST(SelectAlgorithm, StoresOnlyAfterTheLoad) {
-    ScriptedUserInterface ui;
+    ScriptedDesktop ui;
     ProgramState state;
-    SelectAlgorithm(state, ui, AlgorithmSha1);
+    EXPECT_TRUE(SelectAlgorithm(state, ui, AlgorithmSha1));
     EXPECT_EQ(state.CryptAlgId, AlgorithmSha1);
     EXPECT_TRUE(ui.settings.empty());
 
     state.LoadFinished = true;
-    SelectAlgorithm(state, ui, AlgorithmMd5);
+    EXPECT_TRUE(SelectAlgorithm(state, ui, AlgorithmMd5));
     EXPECT_EQ(state.CryptAlgId, AlgorithmMd5);
     EXPECT_EQ(ui.settings["6242-7724"], "2");
-    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST(SelectAlgorithm, ChoiceHoldsWhenTheStoreCannotBeWritten) {
-    ScriptedUserInterface ui;
+    ScriptedDesktop ui;
     ui.settingsWritable = false;
     ProgramState state = LoadedState(AlgorithmMd2);
-    SelectAlgorithm(state, ui, AlgorithmMd5);
+    EXPECT_FALSE(SelectAlgorithm(state, ui, AlgorithmMd5));
     EXPECT_EQ(state.CryptAlgId, AlgorithmMd5);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
 }
 
 }  // namespace

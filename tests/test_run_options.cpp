@@ -11,7 +11,7 @@
 
 #include "crypt/CryptMod.h"
 #include "run/Module1.h"
-#include "support/ScriptedUserInterface.h"
+#include "support/ScriptedRun.h"
 #include "support/SharedCases.h"
 #include "support/TempFolder.h"
 
@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::BytesOf;
 using test::ReadBytes;
-using test::ScriptedUserInterface;
+using test::ScriptedResult;
+using test::ScriptedRun;
 using test::TempFolder;
 using test::TestData;
 using test::WriteBytes;
@@ -74,18 +75,25 @@ std::future<void> Feed(Pipe &pipe, Bytes bytes) {
     });
 }
 
-FileRunOptions Options(RunDirection direction, std::string outputName = {}) {
-    FileRunOptions options;
+JobRequest Options(RunDirection direction, std::string outputName = {}) {
+    JobRequest options;
     options.direction = direction;
     options.outputName = std::move(outputName);
     return options;
 }
 
-FileRunOptions Descriptors(RunDirection direction, int source, int output) {
-    FileRunOptions options = Options(direction);
+JobRequest Descriptors(RunDirection direction, int source, int output) {
+    JobRequest options = Options(direction);
     options.sourceDescriptor = source;
     options.outputDescriptor = output;
     return options;
+}
+
+ScriptedResult RunWith(ScriptedRun &ui, const std::string &path, JobRequest options,
+                       std::int16_t algorithmId) {
+    options.path = path;
+    options.algorithmId = algorithmId;
+    return ui.run(std::move(options));
 }
 
 class RunOptionsTest : public testing::TestWithParam<test::OriginalContainer> {
@@ -95,26 +103,26 @@ protected:
         state.LoadFinished = true;
         ui.passwords = {Password};
     }
-    FileRunResult run(const std::string &name, const FileRunOptions &options) {
-        return ProcessFile(state, ui, folder / name, options);
+    ScriptedResult run(const std::string &name, const JobRequest &options) {
+        return RunWith(ui, folder / name, options, state.CryptAlgId);
     }
 
     TempFolder folder;
-    ScriptedUserInterface ui;
+    ScriptedRun ui;
     ProgramState state;
 };
 
 TEST_P(RunOptionsTest, ForcedDirectionsIgnoreTheName) {
     WriteBytes(folder / "Brief.nachtwache", TestData("Brief.txt"));
-    const FileRunResult encrypted = run("Brief.nachtwache", Options(RunDirection::Encrypt));
+    const ScriptedResult encrypted = run("Brief.nachtwache", Options(RunDirection::Encrypt));
     EXPECT_EQ(encrypted.status, ExitStatus::Done);
     EXPECT_EQ(encrypted.written, folder / "Brief.nachtwache.nachtwache");
     EXPECT_EQ(ReadBytes(encrypted.written), TestData(GetParam().file));
-    EXPECT_EQ(ui.passwordPurposes, std::vector{PasswordPurpose::NewContainer});
+    EXPECT_EQ(ui.passwordsAsked, 1);
 
     WriteBytes(folder / "Ablage.bin", TestData(GetParam().file));
     ui.passwords = {Password};
-    const FileRunResult decrypted =
+    const ScriptedResult decrypted =
         run("Ablage.bin", Options(RunDirection::Decrypt, folder / "Brief.txt"));
     EXPECT_EQ(decrypted.status, ExitStatus::Done);
     EXPECT_EQ(decrypted.written, folder / "Brief.txt");
@@ -124,7 +132,7 @@ TEST_P(RunOptionsTest, ForcedDirectionsIgnoreTheName) {
 
 TEST_P(RunOptionsTest, ExactOutputNameIsWrittenAsGiven) {
     WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
-    const FileRunResult result =
+    const ScriptedResult result =
         run("Brief.txt", Options(RunDirection::ByName, folder / "Ablage.bin"));
     EXPECT_EQ(result.status, ExitStatus::Done);
     EXPECT_EQ(result.written, folder / "Ablage.bin");
@@ -137,7 +145,7 @@ TEST_P(RunOptionsTest, StandardStreamsCarryTheOriginalBytes) {
     Pipe output;
     auto fed = Feed(source, TestData(GetParam().file));
     auto drained = Drain(output);
-    const FileRunResult decrypted =
+    const ScriptedResult decrypted =
         run("-", Descriptors(RunDirection::Decrypt, source.ends[0], output.ends[1]));
     output.closeWriting();
     fed.get();
@@ -150,7 +158,7 @@ TEST_P(RunOptionsTest, StandardStreamsCarryTheOriginalBytes) {
     fed = Feed(plain, TestData("Brief.txt"));
     drained = Drain(container);
     ui.passwords = {Password};
-    const FileRunResult encrypted =
+    const ScriptedResult encrypted =
         run("-", Descriptors(RunDirection::Encrypt, plain.ends[0], container.ends[1]));
     container.closeWriting();
     fed.get();
@@ -168,20 +176,19 @@ protected:
         state.CryptAlgId = AlgorithmMd2;
         ui.passwords = {Password};
     }
-    void expectRefusedBeforePassword(const std::string &path, const FileRunOptions &options,
+    void expectRefusedBeforePassword(const std::string &path, const JobRequest &options,
                                      const QString &messageStart) {
         const auto before = folder.snapshot();
-        EXPECT_EQ(ProcessFile(state, ui, path, options).status, ExitStatus::Failed) << path;
+        EXPECT_EQ(RunWith(ui, path, options, state.CryptAlgId).status, ExitStatus::Failed) << path;
         ASSERT_EQ(ui.messages.size(), 1u) << path;
-        EXPECT_TRUE(ui.messages[0].text.startsWith(messageStart))
-            << qPrintable(ui.messages[0].text);
-        EXPECT_TRUE(ui.passwordPurposes.empty()) << path;
+        EXPECT_TRUE(ui.messages[0].startsWith(messageStart)) << qPrintable(ui.messages[0]);
+        EXPECT_EQ(ui.passwordsAsked, 0) << path;
         EXPECT_EQ(folder.snapshot(), before) << path;
         ui.messages.clear();
     }
 
     TempFolder folder;
-    ScriptedUserInterface ui;
+    ScriptedRun ui;
     ProgramState state;
 };
 
@@ -196,7 +203,7 @@ TEST_F(RunWithOptionsTest, TakenExactNameIsRefusedBeforeThePassword) {
         for (const char *source : {"Brief.txt", "Brief.txt.nachtwache"}) {
             expectRefusedBeforePassword(
                 folder / source, Options(RunDirection::ByName, folder / taken),
-                QStringLiteral("Den Namen\r") + QString::fromStdString(folder / taken));
+                QStringLiteral("Den Namen\n") + QString::fromStdString(folder / taken));
         }
     }
 }
@@ -206,13 +213,13 @@ TEST_F(RunWithOptionsTest, ChosenNameInAMissingFolderIsRefusedBeforeThePassword)
     WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
     expectRefusedBeforePassword(
         folder / "Brief.txt", Options(RunDirection::ByName, folder / "fehlt/Brief.bin"),
-        QStringLiteral("Die Datei\r") + QString::fromStdString(folder / "fehlt/Brief.bin"));
+        QStringLiteral("Die Datei\n") + QString::fromStdString(folder / "fehlt/Brief.bin"));
 }
 
 TEST_F(RunWithOptionsTest, ForcedDecryptionNeedsAContainerNameOrAnOutput) {
     WriteBytes(folder / "Ablage.bin", TestData("Brief-md2.txt.nachtwache"));
     expectRefusedBeforePassword(folder / "Ablage.bin", Options(RunDirection::Decrypt),
-                                QStringLiteral("Der Name\r"));
+                                QStringLiteral("Der Name\n"));
 }
 
 // A stream cannot take back what it was given: its failure says so, not "nothing written".
@@ -221,13 +228,14 @@ TEST_F(RunWithOptionsTest, ClosedOutputStreamIsReportedIncomplete) {
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
     Pipe output;
     output.closeReading();
-    const FileRunResult result = ProcessFile(state, ui, folder / "Brief.txt",
-                                             Descriptors(RunDirection::ByName, -1, output.ends[1]));
+    const ScriptedResult result = RunWith(ui, folder / "Brief.txt",
+                                          Descriptors(RunDirection::ByName, -1, output.ends[1]),
+                                          state.CryptAlgId);
     std::signal(SIGPIPE, previous);
     EXPECT_EQ(result.status, ExitStatus::Failed);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_TRUE(ui.messages[0].text.endsWith(QString::fromUtf8("Sie ist unvollständig.")))
-        << qPrintable(ui.messages[0].text);
+    EXPECT_TRUE(ui.messages[0].endsWith(QString::fromUtf8("Sie ist unvollständig.")))
+        << qPrintable(ui.messages[0]);
     EXPECT_EQ(folder.snapshot().size(), 1u);
 }
 
@@ -239,16 +247,16 @@ TEST_F(RunWithOptionsTest, SourceDescriptorIsReadFromWhereItStands) {
     WriteBytes(folder / "mit-kopf.txt", content);
     const int fd = ::open((folder / "mit-kopf.txt").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::lseek(fd, 5, SEEK_SET), 5);
-    FileRunOptions options = Options(RunDirection::Encrypt, folder / "Brief.txt.nachtwache");
+    JobRequest options = Options(RunDirection::Encrypt, folder / "Brief.txt.nachtwache");
     options.sourceDescriptor = fd;
-    const FileRunResult result = ProcessFile(state, ui, "-", options);
+    const ScriptedResult result = RunWith(ui, "-", options, state.CryptAlgId);
     ::close(fd);
     EXPECT_EQ(result.status, ExitStatus::Done);
     EXPECT_EQ(ReadBytes(folder / "Brief.txt.nachtwache"), TestData("Brief-md2.txt.nachtwache"));
 }
 
 // The start of a container handed over mid-file is judged where the container begins: the
-// right password raises no doubt, a wrong one does, and the chosen name gives the type.
+// right password raises no doubt, a wrong one does, though no name tells a type.
 TEST_F(RunWithOptionsTest, StartIsJudgedWhereTheDescriptorStands) {
     Bytes content = BytesOf("geheim\n");
     const Bytes container = TestData("Brief-md5.txt.nachtwache");
@@ -259,11 +267,11 @@ TEST_F(RunWithOptionsTest, StartIsJudgedWhereTheDescriptorStands) {
         ASSERT_EQ(::lseek(fd, 7, SEEK_SET), 7);
         ui.passwords = {QString::fromLatin1(password)};
         ui.doubts.clear();
-        ui.doubtAnswers = {DoubtfulPasswordAnswer::Stop};
+        ui.doubtReplies = {test::DoubtReply::Stop};
         const std::string output = folder / (std::string(password) + ".txt");
-        FileRunOptions options = Options(RunDirection::Decrypt, output);
+        JobRequest options = Options(RunDirection::Decrypt, output);
         options.sourceDescriptor = fd;
-        const FileRunResult result = ProcessFile(state, ui, "-", options);
+        const ScriptedResult result = RunWith(ui, "-", options, state.CryptAlgId);
         ::close(fd);
         if (std::string(password) == "geheim") {
             EXPECT_EQ(result.status, ExitStatus::Done);
@@ -272,7 +280,7 @@ TEST_F(RunWithOptionsTest, StartIsJudgedWhereTheDescriptorStands) {
         } else {
             EXPECT_EQ(result.status, ExitStatus::Failed);
             ASSERT_EQ(ui.doubts.size(), 1u);
-            EXPECT_EQ(ui.doubts[0].first, QStringLiteral("falsch.txt"));
+            EXPECT_TRUE(ui.doubts[0].typeDescription.isEmpty()) << "judged by content alone";
             EXPECT_FALSE(fs::exists(output));
         }
     }

@@ -7,14 +7,14 @@
 #include "crypt/CryptMod.h"
 #include "run/Module1.h"
 #include "run/Transfer.h"
-#include "support/ScriptedUserInterface.h"
+#include "support/ScriptedRun.h"
 #include "support/TempFolder.h"
 
 namespace nachtwache {
 namespace {
 
 using test::ReadBytes;
-using test::ScriptedUserInterface;
+using test::ScriptedRun;
 using test::TempFolder;
 using test::WriteBytes;
 
@@ -81,7 +81,7 @@ TEST_P(ChunkBoundaryTest, StreamGivesTheWholeTextResult) {
     MemorySink sink;
     TransferProgress progress;
     auto key = Key();
-    const TransferResult result = TransformStream(source, sink, key, progress);
+    const TransferResult result = TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
     EXPECT_EQ(result.outcome, TransferOutcome::Completed);
     EXPECT_EQ(sink.written, EncryptText(AlgorithmMd5, crypto::CALG_RC4, plain, u"pw"));
     EXPECT_EQ(progress.bytesDone.load(), plain.size());
@@ -95,7 +95,7 @@ TEST(Transfer, ReadErrorMidwayIsReported) {
     MemorySink sink;
     TransferProgress progress;
     auto key = Key();
-    const TransferResult result = TransformStream(source, sink, key, progress);
+    const TransferResult result = TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
     EXPECT_EQ(result.outcome, TransferOutcome::ReadFailed);
     EXPECT_EQ(result.errorNumber, EIO);
 }
@@ -105,7 +105,7 @@ TEST(Transfer, WriteErrorMidwayIsReported) {
     MemorySink sink(2 * Chunk + 5);
     TransferProgress progress;
     auto key = Key();
-    const TransferResult result = TransformStream(source, sink, key, progress);
+    const TransferResult result = TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
     EXPECT_EQ(result.outcome, TransferOutcome::WriteFailed);
     EXPECT_EQ(result.errorNumber, ENOSPC);
     EXPECT_EQ(sink.written.size(), 2 * Chunk);
@@ -144,7 +144,7 @@ TEST(Transfer, CancelStopsAnEndlessSource) {
         }
         progress.cancelRequested = true;
     });
-    const TransferResult result = TransformStream(source, sink, key, progress);
+    const TransferResult result = TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
     canceller.join();
     EXPECT_EQ(result.outcome, TransferOutcome::Cancelled);
 }
@@ -152,43 +152,36 @@ TEST(Transfer, CancelStopsAnEndlessSource) {
 class StreamedRunTest : public testing::TestWithParam<std::size_t> {
 protected:
     TempFolder folder;
-    ScriptedUserInterface ui;
-    ProgramState state;
+    ScriptedRun ui;
 };
 
 TEST_P(StreamedRunTest, ContainerHoldsTheWholeTextCipherAndDecryptsBack) {
-    state.CryptAlgId = AlgorithmSha1;
-    state.LoadFinished = true;
     const Bytes plain = Pattern(GetParam());
     WriteBytes(folder / "daten.bin", plain);
     ui.passwords = {QStringLiteral("Kennwort"), QStringLiteral("Kennwort")};
-    ASSERT_EQ(ProcessFile(state, ui, folder / "daten.bin"), ExitStatus::Done);
+    ASSERT_EQ(ui.run(folder / "daten.bin", AlgorithmSha1).status, ExitStatus::Done);
     const Bytes container = ReadBytes(folder / "daten.bin.nachtwache");
     ASSERT_EQ(container.size(), plain.size() + 24);
     EXPECT_EQ(Bytes(container.begin() + 24, container.end()),
               EncryptText(AlgorithmSha1, crypto::CALG_RC4, plain, u"Kennwort"));
 
-    ASSERT_EQ(ProcessFile(state, ui, folder / "daten.bin.nachtwache"), ExitStatus::Done);
+    ASSERT_EQ(ui.run(folder / "daten.bin.nachtwache").status, ExitStatus::Done);
     EXPECT_EQ(ReadBytes(folder / "daten(1).bin"), plain);
-    EXPECT_EQ(ui.progressCaptions,
-              (std::vector<QString>{
-                  QString::fromUtf8("Nachtwache verschlüsselt daten.bin …"),
-                  QString::fromUtf8("Nachtwache entschlüsselt daten.bin.nachtwache …")}));
+    EXPECT_EQ(ui.transfers, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, StreamedRunTest,
-                         testing::Values(0, 1, Chunk - 1, Chunk, Chunk + 1, 3 * Chunk + 7));
+                         testing::Values(0, 1, Chunk - 1, Chunk, Chunk + 1, 3 * Chunk + 7,
+                                         4 * Chunk, 4 * Chunk + 1, 9 * Chunk + 3));
 
 TEST(StreamedRun, CancelMidwayLeavesNothingAndEndsWithStatus2) {
     TempFolder folder;
     WriteBytes(folder / "gross.bin", Pattern(96 * Chunk));
     const auto before = folder.snapshot();
-    ScriptedUserInterface ui;
+    ScriptedRun ui;
     ui.passwords = {QStringLiteral("pw")};
     ui.cancelAtBytes = 2 * Chunk;
-    ProgramState state;
-    state.CryptAlgId = AlgorithmMd2;
-    EXPECT_EQ(ProcessFile(state, ui, folder / "gross.bin"), ExitStatus::Cancelled);
+    EXPECT_EQ(ui.run(folder / "gross.bin").status, ExitStatus::Cancelled);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(folder.snapshot(), before);
 }

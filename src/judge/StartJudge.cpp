@@ -185,6 +185,22 @@ bool ReadsAsText(std::span<const std::uint8_t> bytes) {
     return FewStrayBytesInWindows1252(bytes);
 }
 
+bool PlainlyText(std::span<const std::uint8_t> bytes) {
+    const QByteArrayView view = ViewOf(bytes);
+    if (view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF")) {
+        return ReadsAsText(bytes);
+    }
+    if (const auto text = Decoded(QStringDecoder::Utf8, view)) {
+        return FewStrayControls(*text);
+    }
+    constexpr std::size_t MostlyAsciiOutOf4 = 3;
+    const auto ascii = std::ranges::count_if(bytes, [](std::uint8_t byte) {
+        return (byte >= 0x20 && byte < 0x7F) || (byte >= '\t' && byte <= '\r');
+    });
+    return FewStrayBytesInWindows1252(bytes) &&
+           static_cast<std::size_t>(ascii) * 4 >= bytes.size() * MostlyAsciiOutOf4;
+}
+
 bool LooksRandom(std::span<const std::uint8_t> bytes) {
     for (const std::size_t window : {64, 512, 4096}) {
         if (HasStructure(bytes.first(std::min(window, bytes.size())))) {
@@ -201,11 +217,14 @@ StartJudgement JudgeByContent(std::span<const std::uint8_t> start) {
     if (start.size() < ShortestJudgedStart) {
         return {};
     }
-    if (ReadsAsText(start)) {
+    if (PlainlyText(start)) {
         return {StartFit::Fits, {}};
     }
+    // Qt calls anything without control characters text; only a type found by its magic
+    // tells something here.
     const QMimeDatabase database;
-    if (!database.mimeTypeForData(ViewOf(start).toByteArray()).isDefault()) {
+    const QMimeType read = database.mimeTypeForData(ViewOf(start).toByteArray());
+    if (!read.isDefault() && !read.inherits(QStringLiteral("text/plain"))) {
         return {StartFit::Fits, {}};
     }
     return {LooksRandom(start) ? StartFit::DoesNotFit : StartFit::Fits, {}};

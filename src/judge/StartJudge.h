@@ -51,6 +51,11 @@ struct StartJudgement {
 // carriage return. A character cut off at the end does not count.
 [[nodiscard]] bool ReadsAsText(std::span<const std::uint8_t> bytes);
 
+// Text beyond doubt: UTF-8 or UTF-16 with its byte-order mark read as ReadsAsText reads
+// them, or Windows-1252 that is at least three quarters ASCII. Random bytes often pass for
+// Windows-1252 text when there are few of them; this they pass only by a rare chance.
+[[nodiscard]] bool PlainlyText(std::span<const std::uint8_t> bytes);
+
 // Whether bytes look like what a wrong password gives: random, without the repeated bytes
 // and the ASCII tags that the start of real content has. Looked at on the first 64, 512 and
 // 4096 bytes; random bytes look otherwise at odds below one in a million.

@@ -29,6 +29,9 @@ Refusal Refused(Reason reason, std::string name = {}, int errorNumber = 0) {
 
 // Why path cannot be a source, before anything is opened; nullopt when it may be one.
 std::optional<Refusal> WhyNoSource(const std::string &path) {
+    if (path.empty()) {
+        return Refused(Reason::OneFileOnly);
+    }
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         const int error = errno;
@@ -80,10 +83,12 @@ public:
         const std::size_t fromStart = std::min(buffer.size(), start_.size() - used_);
         std::copy_n(start_.begin() + static_cast<std::ptrdiff_t>(used_), fromStart, buffer.begin());
         used_ += fromStart;
-        if (fromStart == buffer.size()) {
+        if (fromStart == buffer.size() || ended_) {
             return {fromStart, 0};
         }
         const ReadResult more = rest_.read(buffer.subspan(fromStart));
+        // A short read is the end: what a file gives after it would not be the file.
+        ended_ = more.errorNumber == 0 && more.count < buffer.size() - fromStart;
         return {fromStart + more.count, more.errorNumber};
     }
 
@@ -91,6 +96,7 @@ private:
     const Bytes &start_;
     InputFile &rest_;
     std::size_t used_ = 0;
+    bool ended_ = false;
 };
 
 }  // namespace

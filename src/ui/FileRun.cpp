@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "run/AlgorithmChoice.h"
+
 namespace nachtwache {
 
 namespace {
@@ -84,6 +86,12 @@ ExitStatus ProcessFile(const ProgramState &state, FileRunDialogue &dialogue,
         }
         return RunWithProgress(dialogue, std::move(job), std::move(key.value()));
     }
+}
+
+ExitStatus RunFile(FileRunDialogue &dialogue, SettingsStore &settings, const std::string &path) {
+    ProgramState state;
+    state.CryptAlgId = StoredAlgorithmChoice(settings);
+    return ProcessFile(state, dialogue, path);
 }
 
 std::optional<SecretBytes> RequestPassword(FileRunDialogue &dialogue, PasswordPurpose purpose,

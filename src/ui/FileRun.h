@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "crypt/SecretBytes.h"
+#include "routines/AppSettings.h"
 #include "run/ExitStatus.h"
 #include "run/Module1.h"
 #include "run/PasswordRule.h"
@@ -39,6 +40,10 @@ public:
 // signal n, which the caller raises again once everything is cleaned up.
 [[nodiscard]] ExitStatus ProcessFile(const ProgramState &state, FileRunDialogue &dialogue,
                                      const std::string &path);
+
+// A start with one file: the stored hash choice, then that file; nothing is stored.
+[[nodiscard]] ExitStatus RunFile(FileRunDialogue &dialogue, SettingsStore &settings,
+                                 const std::string &path);
 
 // The password, or nothing when the user cancelled.
 [[nodiscard]] std::optional<SecretBytes> RequestPassword(FileRunDialogue &dialogue,

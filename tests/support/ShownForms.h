@@ -13,7 +13,7 @@
 #include "forms/InfoFormFreeware.h"
 #include "forms/PassWortFRM.h"
 #include "support/OpenWindows.h"
-#include "support/ScriptedUserInterface.h"
+#include "support/ScriptedDesktop.h"
 
 namespace nachtwache::test {
 
@@ -64,7 +64,7 @@ public:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
     }
 
-    ScriptedUserInterface ui;
+    ScriptedDesktop ui;
 
 private:
     ProgramState state_;

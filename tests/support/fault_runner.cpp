@@ -3,17 +3,15 @@
 //
 //   fault_runner [-a ALGORITHM] PASSWORD PATH
 //
-// Prints "working" once the transfer has begun, each message the run shows as one line
-// "message: TEXT", and exits with the run's status.
+// Prints "working" once the transfer has begun, each refusal as one line "message: TEXT",
+// and exits with the run's status.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "routines/TextRoutines.h"
-#include "run/Module1.h"
-#include "support/ScriptedUserInterface.h"
+#include "support/ScriptedRun.h"
 
 int main(int argc, char **argv) {
     int argument = 1;
@@ -28,20 +26,15 @@ int main(int argc, char **argv) {
     }
     std::signal(SIGXFSZ, SIG_IGN);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    nachtwache::test::ScriptedUserInterface ui;
-    const QString password = QString::fromUtf8(argv[argument]);
-    ui.passwords = {password};
-    ui.whenWorking = [] {
+    nachtwache::test::ScriptedRun run;
+    run.passwords = {QString::fromUtf8(argv[argument])};
+    run.whenWorking = [] {
         std::printf("working\n");
         std::fflush(stdout);
     };
-    nachtwache::ProgramState state;
-    state.CryptAlgId = algorithm;
-    state.LoadFinished = true;
-    const nachtwache::ExitStatus status = nachtwache::ProcessFile(state, ui, argv[argument + 1]);
-    for (const auto &message : ui.messages) {
-        std::printf("message: %s\n",
-                    qPrintable(nachtwache::WithLineFeeds(message.text).replace('\n', ' ')));
+    const nachtwache::test::ScriptedResult result = run.run(argv[argument + 1], algorithm);
+    for (const QString &message : run.messages) {
+        std::printf("message: %s\n", qPrintable(QString(message).replace('\n', ' ')));
     }
-    return static_cast<int>(status);
+    return static_cast<int>(result.status);
 }

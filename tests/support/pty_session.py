@@ -65,7 +65,9 @@ def main():
     _, wait_status = os.waitpid(child, 0)
     with open(transcript_path, "wb") as transcript:
         transcript.write(shown)
-    sys.exit(status if status is not None else os.waitstatus_to_exitcode(wait_status))
+    # As a shell reports it: 128 + the signal for a program that a signal ended.
+    code = os.waitstatus_to_exitcode(wait_status)
+    sys.exit(status if status is not None else (128 - code if code < 0 else code))
 
 
 if __name__ == "__main__":

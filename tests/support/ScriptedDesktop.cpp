@@ -1,14 +1,16 @@
-#include "support/ScriptedUserInterface.h"
+#include "support/ScriptedDesktop.h"
 
 #include <chrono>
 #include <thread>
 
-#include "crypt/Windows1252.h"
+#include "run/PasswordRule.h"
 
 namespace nachtwache::test {
 
-std::optional<SecretBytes> ScriptedUserInterface::askPassword(PasswordPurpose purpose) {
+std::optional<SecretBytes> ScriptedDesktop::askPassword(PasswordPurpose purpose,
+                                                        const QString &fileName) {
     passwordPurposes.push_back(purpose);
+    passwordFileNames.push_back(fileName);
     if (passwords.empty()) {
         return std::nullopt;
     }
@@ -17,12 +19,28 @@ std::optional<SecretBytes> ScriptedUserInterface::askPassword(PasswordPurpose pu
     if (!typed) {
         return std::nullopt;
     }
-    return EncodeWindows1252Secret({reinterpret_cast<const char16_t *>(typed->utf16()),
-                                    static_cast<std::size_t>(typed->size())});
+    return Utf8Password(
+        {reinterpret_cast<const char16_t *>(typed->utf16()), static_cast<std::size_t>(typed->size())});
 }
 
-void ScriptedUserInterface::waitWithProgress(const QString &caption, TransferProgress &progress) {
+bool ScriptedDesktop::decryptDespiteDoubt(const QString &doubt) {
+    doubts.push_back(doubt);
+    if (doubtAnswers.empty()) {
+        return true;
+    }
+    const bool answer = doubtAnswers.front();
+    doubtAnswers.pop_front();
+    return answer;
+}
+
+void ScriptedDesktop::showRefusal(const QString &sentence) {
+    messages.push_back({sentence, MessageIcon::Error, MessageButtons::Ok});
+}
+
+void ScriptedDesktop::followWork(const QString &caption, TransferProgress &progress,
+                                 const std::function<void()> &work) {
     progressCaptions.push_back(caption);
+    std::thread worker(work);
     if (whenWorking) {
         whenWorking();
     }
@@ -33,10 +51,11 @@ void ScriptedUserInterface::waitWithProgress(const QString &caption, TransferPro
         // A short sleep, not a spin: the cipher needs the processor more than this loop.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    worker.join();
 }
 
-MessageAnswer ScriptedUserInterface::showMessage(const QString &text, MessageIcon icon,
-                                                 MessageButtons buttons) {
+MessageAnswer ScriptedDesktop::showMessage(const QString &text, MessageIcon icon,
+                                           MessageButtons buttons) {
     messages.push_back({text, icon, buttons});
     if (buttons == MessageButtons::Ok) {
         return MessageAnswer::Ok;
@@ -49,23 +68,12 @@ MessageAnswer ScriptedUserInterface::showMessage(const QString &text, MessageIco
     return answer;
 }
 
-DoubtfulPasswordAnswer ScriptedUserInterface::passwordSeemsWrong(const QString &fileName,
-                                                                 const QString &typeDescription) {
-    doubts.emplace_back(fileName, typeDescription);
-    if (doubtAnswers.empty()) {
-        return DoubtfulPasswordAnswer::GoOn;
-    }
-    const DoubtfulPasswordAnswer answer = doubtAnswers.front();
-    doubtAnswers.pop_front();
-    return answer;
-}
-
-QString ScriptedUserInterface::readSetting(const QString &valueName, const QVariant &fallback) {
+QString ScriptedDesktop::read(const QString &valueName, const QVariant &fallback) {
     const auto found = settings.find(valueName);
     return found != settings.end() ? found->second : fallback.toString();
 }
 
-bool ScriptedUserInterface::saveSetting(const QString &valueName, const QVariant &value) {
+bool ScriptedDesktop::save(const QString &valueName, const QVariant &value) {
     ++settingWrites;
     if (settingsWritable) {
         settings[valueName] = value.toString();

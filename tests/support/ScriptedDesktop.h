@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "run/UserInterface.h"
+#include "forms/MainWindowServices.h"
+#include "ui/FileRun.h"
 
 namespace nachtwache::test {
 
@@ -24,19 +25,19 @@ struct ShownMessage {
     MessageButtons buttons;
 };
 
-// Plays the user from a script and records what the program showed.
-class ScriptedUserInterface : public UserInterface {
+// Plays the user of the desktop program from a script and records what it was shown.
+class ScriptedDesktop : public MainWindowServices, public FileRunDialogue {
 public:
     bool instanceRunning = false;
     // One entry for each showing of the password dialog; empty means the user cancels.
     std::deque<std::optional<QString>> passwords;
     // Answers to Yes/No questions, in order; No when the script runs out.
     std::deque<MessageAnswer> answers;
+    // Answers to the doubt about a password, in order; true (decrypt all the same) when the
+    // script runs out.
+    std::deque<bool> doubtAnswers;
     // Called once the work has begun, before waiting for it.
     std::function<void()> whenWorking;
-    // Answers when the decrypted start does not fit, in order; GoOn when the script runs
-    // out, so that runs which are not about the check go on as they always did.
-    std::deque<DoubtfulPasswordAnswer> doubtAnswers;
     // Presses "Abbrechen" once this much has been written.
     std::optional<std::uint64_t> cancelAtBytes;
     std::map<QString, QString> settings;
@@ -44,28 +45,31 @@ public:
 
     std::vector<ShownMessage> messages;
     std::vector<PasswordPurpose> passwordPurposes;
+    std::vector<QString> passwordFileNames;
     std::vector<ShellRequest> shellRequests;
     std::vector<QString> progressCaptions;
-    // The file name and the type description of each doubt.
-    std::vector<std::pair<QString, QString>> doubts;
+    std::vector<QString> doubts;
     int beeps = 0;
     int endRequests = 0;
     int settingWrites = 0;
 
     bool anotherInstanceRunning() override { return instanceRunning; }
-    std::optional<SecretBytes> askPassword(PasswordPurpose purpose) override;
     MessageAnswer showMessage(const QString &text, MessageIcon icon,
                               MessageButtons buttons) override;
-    DoubtfulPasswordAnswer passwordSeemsWrong(const QString &fileName,
-                                              const QString &typeDescription) override;
     void beep() override { ++beeps; }
-    void waitWithProgress(const QString &caption, TransferProgress &progress) override;
     void endProgram() override { ++endRequests; }
     void openWithShell(const QString &target, ShowWish show) override {
         shellRequests.push_back({target, show});
     }
-    QString readSetting(const QString &valueName, const QVariant &fallback) override;
-    bool saveSetting(const QString &valueName, const QVariant &value) override;
+    QString read(const QString &valueName, const QVariant &fallback) override;
+    bool save(const QString &valueName, const QVariant &value) override;
+
+    std::optional<SecretBytes> askPassword(PasswordPurpose purpose,
+                                           const QString &fileName) override;
+    bool decryptDespiteDoubt(const QString &doubt) override;
+    void showRefusal(const QString &sentence) override;
+    void followWork(const QString &caption, TransferProgress &progress,
+                    const std::function<void()> &work) override;
 };
 
 }  // namespace nachtwache::test

@@ -1,0 +1,88 @@
+// The rules a password meets, written once for both programs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/PasswordRule.h"
+
+namespace nachtwache {
+namespace {
+
+SecretBytes Secret(const std::string &utf8) {
+    SecretBytes secret(utf8.size());
+    std::copy(utf8.begin(), utf8.end(), secret.bytes().begin());
+    return secret;
+}
+
+std::string TextOf(const SecretBytes &secret) {
+    return {secret.bytes().begin(), secret.bytes().end()};
+}
+
+struct NewPasswordCase {
+    std::string first;
+    std::string second;
+    NewPasswordVerdict verdict;
+};
+
+class NewPasswordRule : public testing::TestWithParam<NewPasswordCase> {};
+
+TEST_P(NewPasswordRule, ChecksInTheDialogsOrder) {
+    const NewPasswordCheck check =
+        CheckNewPassword(Secret(GetParam().first), Secret(GetParam().second));
+    EXPECT_EQ(check.verdict, GetParam().verdict);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NewPasswordRule,
+    testing::Values(
+        NewPasswordCase{"geheim", "geheim", NewPasswordVerdict::Accepted},
+        NewPasswordCase{"Schl\xc3\xbcssel\xe2\x82\xac", "Schl\xc3\xbcssel\xe2\x82\xac",
+                        NewPasswordVerdict::Accepted},
+        NewPasswordCase{"geheim", "Geheim", NewPasswordVerdict::Mismatch},
+        // A mismatch is said first, even when the first box is empty.
+        NewPasswordCase{"", "x", NewPasswordVerdict::Mismatch},
+        NewPasswordCase{"", "", NewPasswordVerdict::AskIfMeantEmpty},
+        NewPasswordCase{"\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c",
+                        "\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c",
+                        NewPasswordVerdict::Unmappable},
+        NewPasswordCase{"Schl\xfcssel", "Schl\xfcssel", NewPasswordVerdict::NotUtf8}));
+
+// The warning may be read over a shoulder or land in a log: it counts and names kinds,
+// never a character of the password.
+TEST(NewPasswordRule, RefusalNamesKindsNotCharacters) {
+    const std::string mixed = "Qx\xd0\xbf\xd0\xb0\xf0\x9f\x94\x91\xe4\xb8\xad";  // Qx па 🔑 中
+    const NewPasswordCheck check = CheckNewPassword(Secret(mixed), Secret(mixed));
+    ASSERT_EQ(check.verdict, NewPasswordVerdict::Unmappable);
+    EXPECT_EQ(check.unmappableCount, 4);
+    const QString sentence = VerdictSentence(check);
+    EXPECT_TRUE(sentence.contains(QStringLiteral("4 Zeichen"))) << qPrintable(sentence);
+    EXPECT_TRUE(sentence.contains(QStringLiteral("kyrillische Buchstaben")));
+    EXPECT_TRUE(sentence.contains(QStringLiteral("Emoji")));
+    EXPECT_TRUE(sentence.contains(QStringLiteral("chinesische")));
+    for (const QString &secret : {QString::fromUtf8("п"), QString::fromUtf8("🔑"),
+                                  QString::fromUtf8("中"), QStringLiteral("Qx")}) {
+        EXPECT_FALSE(sentence.contains(secret)) << qPrintable(sentence);
+    }
+}
+
+TEST(NewPasswordRule, KeepsTheOriginalWarnings) {
+    EXPECT_EQ(VerdictSentence({NewPasswordVerdict::Mismatch, 0, {}}),
+              QString::fromUtf8("WARNUNG:\n\nDie beiden Passwort-Eingaben sind nicht identisch!\n\n"
+                                "Bitte wiederholen Sie die Eingabe."));
+    EXPECT_TRUE(VerdictSentence({NewPasswordVerdict::AskIfMeantEmpty, 0, {}})
+                    .endsWith(QString::fromUtf8("Sind Sie sicher, dass Sie fortfahren wollen?")));
+}
+
+// Opening an old container: what has no Windows-1252 byte becomes "?", as it always did.
+TEST(PasswordBytes, OpeningFollowsTheOriginalRule) {
+    EXPECT_EQ(TextOf(*Windows1252Password(Secret("Schl\xc3\xbcssel\xe2\x82\xac"))),
+              "Schl\xfcssel\x80");
+    EXPECT_EQ(TextOf(*Windows1252Password(Secret("\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c"))),
+              "??????");
+    EXPECT_FALSE(Windows1252Password(Secret("Schl\xfcssel"))) << "no UTF-8: no guess";
+    const std::u16string typed = u"Schlüssel€";
+    EXPECT_EQ(TextOf(Utf8Password(typed)), "Schl\xc3\xbcssel\xe2\x82\xac");
+}
+
+}  // namespace
+}  // namespace nachtwache

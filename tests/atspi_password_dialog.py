@@ -32,7 +32,7 @@ def descendants(node):
 
 
 def password_dialog():
-    """The shown dialog titled "Nachtwache" of the application of that name; waits up to
+    """The shown dialog titled "Nachtwache – FILE" of the application of that name; waits up to
     twenty seconds for the program to join the registry."""
     desktop = pyatspi.Registry.getDesktop(0)
     for _ in range(200):
@@ -40,7 +40,7 @@ def password_dialog():
             if application.name == "Nachtwache":
                 for window in (application.getChildAtIndex(i) for i in range(application.childCount)):
                     if window is not None and window.getRole() == pyatspi.ROLE_DIALOG \
-                            and window.name == "Nachtwache" and showing(window):
+                            and window.name.startswith("Nachtwache – ") and showing(window):
                         return window
         time.sleep(0.1)
     return None

@@ -35,10 +35,12 @@ wait_until() {
 
 # The visible window of the process whose title is exactly the given one; waits up to
 # twenty seconds for it.
-find_window() {  # pid, title
+find_window() {  # pid, title; a password dialog adds " – FILE" to its title
+    local name
     for _ in $(seq 200); do
         for candidate in $(xdotool search --onlyvisible --pid "$1" --name . 2>/dev/null); do
-            if [ "$(xdotool getwindowname "$candidate")" = "$2" ]; then
+            name=$(xdotool getwindowname "$candidate")
+            if [ "$name" = "$2" ] || [[ "$name" == "$2 – "* ]]; then
                 echo "$candidate"
                 return 0
             fi

@@ -1,9 +1,11 @@
 #include "cli/SecretLine.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include "run/Interruption.h"
@@ -65,9 +67,111 @@ Wait WaitForInput(int fd, const std::function<bool()> &stopped) {
     }
 }
 
+// What the signal handlers need while a HiddenTyping lives; written before they are
+// installed and left alone until they are gone.
+struct HiddenTerminal {
+    int fd = -1;
+    termios original{};
+    termios quiet{};
+    struct sigaction previousStop {};
+    struct sigaction previousContinue {};
+};
+HiddenTerminal hidden;
+std::atomic<bool> hiddenInUse{false};
+
+void ApplyQuietIfForeground() {
+    // From the background the change would stop the process (SIGTTOU); the next SIGCONT,
+    // when it is in front again, comes back here.
+    if (::tcgetpgrp(hidden.fd) == ::getpgrp()) {
+        ::tcsetattr(hidden.fd, TCSANOW, &hidden.quiet);
+    }
+}
+
+void OnContinue(int) {
+    const int saved = errno;
+    ApplyQuietIfForeground();
+    errno = saved;
+}
+
+void OnTerminalStop(int);
+
+void CatchTerminalStop() {
+    struct sigaction action {};
+    action.sa_handler = OnTerminalStop;
+    action.sa_flags = SA_RESTART;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Ctrl-Z: the shell must get its terminal back as it was, so the echo comes on, the
+// process stops as it would have, and when it goes on the echo goes off again.
+void OnTerminalStop(int) {
+    const int saved = errno;
+    ::tcsetattr(hidden.fd, TCSANOW, &hidden.original);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    ::sigemptyset(&standard.sa_mask);
+    ::sigaction(SIGTSTP, &standard, nullptr);
+    // Sent to this thread, where it is blocked while the handler runs: it stops the process
+    // the moment it is unblocked. An orphaned process group does not stop at all.
+    ::raise(SIGTSTP);
+    sigset_t stop;
+    ::sigemptyset(&stop);
+    ::sigaddset(&stop, SIGTSTP);
+    ::pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    ::pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    CatchTerminalStop();
+    ApplyQuietIfForeground();
+    errno = saved;
+}
+
 }  // namespace
 
+HiddenTyping::HiddenTyping(int fd) : fd_(fd) {
+    if (::isatty(fd) == 0 || ::tcgetattr(fd, &original_) != 0) {
+        return;
+    }
+    termios quiet = original_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
+    ownsSignals_ = !hiddenInUse.exchange(true);
+    if (ownsSignals_) {
+        hidden.fd = fd;
+        hidden.original = original_;
+        hidden.quiet = quiet;
+        struct sigaction onContinue {};
+        onContinue.sa_handler = OnContinue;
+        onContinue.sa_flags = SA_RESTART;
+        ::sigemptyset(&onContinue.sa_mask);
+        ::sigaction(SIGCONT, &onContinue, &hidden.previousContinue);
+        ::sigaction(SIGTSTP, nullptr, &hidden.previousStop);
+        // A shell that ignores Ctrl-Z for its children keeps it ignored.
+        if (hidden.previousStop.sa_handler != SIG_IGN) {
+            CatchTerminalStop();
+        }
+    }
+    // Flushed: what was typed before the prompt, visible, is not part of the password.
+    active_ = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
+}
+
+HiddenTyping::~HiddenTyping() {
+    if (ownsSignals_) {
+        ::sigaction(SIGTSTP, &hidden.previousStop, nullptr);
+        ::sigaction(SIGCONT, &hidden.previousContinue, nullptr);
+    }
+    if (active_) {
+        ::tcsetattr(fd_, TCSANOW, &original_);
+    }
+    if (ownsSignals_) {
+        hiddenInUse.store(false);
+    }
+}
+
 SecretLine ReadSecretLine(int fd, const std::function<bool()> &stopped) {
+    const HiddenTyping hiddenTyping(fd);
+    return ReadLineAsTyped(fd, stopped);
+}
+
+SecretLine ReadLineAsTyped(int fd, const std::function<bool()> &stopped) {
     GrowingSecret line;
     for (;;) {
         const Wait wait = WaitForInput(fd, stopped);

@@ -2,6 +2,8 @@
 
 // One line of a password from a descriptor: a file, a pipe or the terminal.
 
+#include <termios.h>
+
 #include <functional>
 
 #include "crypt/SecretBytes.h"
@@ -24,8 +26,35 @@ struct SecretLine {
 // Reads up to the first line feed, byte by byte so that nothing after it is taken from a
 // descriptor that others read on; "\r\n" counts as the line end too. While it waits,
 // stopped (if given) is asked a few times a second; the reading ends when it says so.
-// Every buffer it used is wiped.
+// Every buffer it used is wiped. Where fd is a terminal (--password-fd 0 at a prompt, or
+// --password-file /dev/tty), its echo is off while the line is typed (HiddenTyping).
 [[nodiscard]] SecretLine ReadSecretLine(int fd, const std::function<bool()> &stopped = {});
+
+// The same reading with the terminal left as it is: for answers that may be seen, or where
+// the caller holds a HiddenTyping itself.
+[[nodiscard]] SecretLine ReadLineAsTyped(int fd, const std::function<bool()> &stopped = {});
+
+// Turns the echo of the terminal fd off for as long as it lives, and back to what it was on
+// every way out. Ctrl-Z gives the shell the terminal as it was; on the way back (fg, or any
+// SIGCONT) the echo goes off again, before anything more is typed. Nothing happens where fd
+// is no terminal. One at a time per process: a second while one lives leaves the signals
+// to the first.
+class HiddenTyping {
+public:
+    explicit HiddenTyping(int fd);
+    ~HiddenTyping();
+    HiddenTyping(const HiddenTyping &) = delete;
+    HiddenTyping &operator=(const HiddenTyping &) = delete;
+
+    // Whether the echo was turned off: fd is a terminal that allowed it.
+    bool active() const { return active_; }
+
+private:
+    int fd_;
+    termios original_{};
+    bool active_ = false;
+    bool ownsSignals_ = false;
+};
 
 // The stop for reading at the user's pace: Ctrl-C and the other signals the run notes.
 [[nodiscard]] bool InterruptionNoted();

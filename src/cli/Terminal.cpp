@@ -1,37 +1,12 @@
 #include "cli/Terminal.h"
 
 #include <fcntl.h>
-#include <termios.h>
 
 #include "io/DescriptorSink.h"
 
 namespace nachtwache::cli {
 
 namespace {
-
-// Turns the echo off for as long as it lives.
-class EchoOff {
-public:
-    explicit EchoOff(int fd) : fd_(fd), restore_(::tcgetattr(fd, &original_) == 0) {
-        if (restore_) {
-            termios quiet = original_;
-            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            ::tcsetattr(fd_, TCSAFLUSH, &quiet);
-        }
-    }
-    ~EchoOff() {
-        if (restore_) {
-            ::tcsetattr(fd_, TCSANOW, &original_);
-        }
-    }
-    EchoOff(const EchoOff &) = delete;
-    EchoOff &operator=(const EchoOff &) = delete;
-
-private:
-    int fd_;
-    termios original_{};
-    bool restore_;
-};
 
 bool IsYes(std::span<const std::uint8_t> typed) {
     const QString answer = QString::fromUtf8(reinterpret_cast<const char *>(typed.data()),
@@ -61,9 +36,9 @@ void Terminal::write(const QString &text) {
 SecretLine Terminal::readHidden(const QString &prompt) {
     SecretLine line;
     {
-        EchoOff echoOff(fd_.get());
+        const HiddenTyping hidden(fd_.get());
         write(prompt);
-        line = ReadSecretLine(fd_.get(), InterruptionNoted);
+        line = ReadLineAsTyped(fd_.get(), InterruptionNoted);
     }
     // The Enter the user typed was not echoed either.
     write(QStringLiteral("\n"));
@@ -72,7 +47,7 @@ SecretLine Terminal::readHidden(const QString &prompt) {
 
 Answer Terminal::askYesNo(const QString &question) {
     write(question + QStringLiteral(" [j/N] "));
-    const SecretLine typed = ReadSecretLine(fd_.get(), InterruptionNoted);
+    const SecretLine typed = ReadLineAsTyped(fd_.get(), InterruptionNoted);
     if (typed.outcome != LineOutcome::Line) {
         write(QStringLiteral("\n"));
         return typed.outcome == LineOutcome::Interrupted ? Answer::Cancelled : Answer::No;

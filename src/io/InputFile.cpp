@@ -29,6 +29,10 @@ ReadResult Fill(std::span<std::uint8_t> buffer, ReadSome readSome) {
     return {filled, 0};
 }
 
+bool SameTime(const timespec &first, const timespec &second) {
+    return first.tv_sec == second.tv_sec && first.tv_nsec == second.tv_nsec;
+}
+
 }  // namespace
 
 InputFile InputFile::Open(const std::string &path, int &errorNumber) {
@@ -37,20 +41,22 @@ InputFile InputFile::Open(const std::string &path, int &errorNumber) {
     struct stat status {};
     if (!file.valid() || ::fstat(file.get(), &status) != 0) {
         errorNumber = errno;
-        return {FileDescriptor(), 0, 0};
+        return Failed();
     }
     if (!S_ISREG(status.st_mode)) {
         errorNumber = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-        return {FileDescriptor(), 0, 0};
+        return Failed();
     }
     const int flags = ::fcntl(file.get(), F_GETFL);
     if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         errorNumber = errno;
-        return {FileDescriptor(), 0, 0};
+        return Failed();
     }
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    return {std::move(file), static_cast<std::uint64_t>(status.st_size),
-            static_cast<std::uint32_t>(status.st_mode & 07777)};
+    InputFile input(std::move(file), static_cast<std::uint64_t>(status.st_size),
+                    static_cast<std::uint32_t>(status.st_mode & 07777));
+    input.identity_ = status;
+    return input;
 }
 
 InputFile InputFile::OpenDescriptor(int fd, int &errorNumber) {
@@ -58,11 +64,11 @@ InputFile InputFile::OpenDescriptor(int fd, int &errorNumber) {
     struct stat status {};
     if (!file.valid() || ::fstat(file.get(), &status) != 0) {
         errorNumber = errno;
-        return {FileDescriptor(), 0, 0};
+        return Failed();
     }
     if (S_ISDIR(status.st_mode)) {
         errorNumber = EISDIR;
-        return {FileDescriptor(), 0, 0};
+        return Failed();
     }
     // A pipe's own bits (private for an anonymous one) bound what comes of it, as a file's do.
     const auto permissions = static_cast<std::uint32_t>(status.st_mode & 07777);
@@ -75,7 +81,21 @@ InputFile InputFile::OpenDescriptor(int fd, int &errorNumber) {
     const auto offset = static_cast<std::uint64_t>(start < 0 ? 0 : start);
     InputFile input(std::move(file), offset < size ? size - offset : 0, permissions);
     input.start_ = offset;
+    input.identity_ = status;
     return input;
+}
+
+bool InputFile::unchangedSinceOpened() const {
+    if (!sized_) {
+        return true;
+    }
+    struct stat now {};
+    if (::fstat(file_.get(), &now) != 0) {
+        return false;
+    }
+    return now.st_dev == identity_.st_dev && now.st_ino == identity_.st_ino &&
+           now.st_size == identity_.st_size && SameTime(now.st_mtim, identity_.st_mtim) &&
+           SameTime(now.st_ctim, identity_.st_ctim);
 }
 
 ReadResult InputFile::read(std::span<std::uint8_t> buffer) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -28,9 +30,18 @@ public:
     std::uint64_t position() const { return position_; }
     // How much is left to read, as far as the size at opening tells; 0 without a size.
     std::uint64_t remaining() const { return position_ < size_ ? size_ - position_ : 0; }
-    // False when a file gave more or less than its size at opening; a source without a size
-    // ends where it ends.
-    bool readAsOpened() const { return !sized_ || position_ == size_; }
+    // False when a file gave more or less than its size at opening, or when it is no longer
+    // the file it was (see unchangedSinceOpened); a source without a size ends where it ends.
+    // Asked after the last read, it tells whether what was read is the file as a whole.
+    [[nodiscard]] bool readAsOpened() const {
+        return (!sized_ || position_ == size_) && unchangedSinceOpened();
+    }
+    // False when a regular file's device, inode, size, modification or change time (to the
+    // nanosecond) differ now from when it was opened: someone wrote to it, even in place with
+    // the same size, or touched it. A pipe or a terminal has nothing to compare and counts
+    // as unchanged. A write within the file system's clock tick of the opening can show no
+    // difference; nothing short of reading twice could see it.
+    [[nodiscard]] bool unchangedSinceOpened() const;
     // Whether the size at opening tells how much there is: false for a pipe or a terminal.
     bool sized() const { return sized_; }
     [[nodiscard]] ReadResult read(std::span<std::uint8_t> buffer) override;
@@ -40,6 +51,7 @@ public:
 private:
     InputFile(FileDescriptor file, std::uint64_t size, std::uint32_t permissions, bool sized = true)
         : file_(std::move(file)), size_(size), permissions_(permissions), sized_(sized) {}
+    static InputFile Failed() { return {FileDescriptor(), 0, 0}; }
 
     FileDescriptor file_;
     std::uint64_t size_ = 0;
@@ -47,6 +59,7 @@ private:
     bool sized_ = true;
     std::uint64_t start_ = 0;  // where in the file the source began
     std::uint64_t position_ = 0;
+    struct stat identity_ {};  // of a regular file when it was opened
 };
 
 }  // namespace nachtwache

@@ -2,12 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
-#include <fstream>
 #include <limits>
 #include <random>
 
@@ -17,7 +16,11 @@ namespace nachtwache {
 
 namespace {
 
+// While it is written, a file is its owner's alone.
 constexpr mode_t PrivateMode = 0600;
+// What a new file asks for; the kernel takes off what the umask or the folder's default
+// ACL does not grant.
+constexpr mode_t OpenMode = 0666;
 
 std::string FolderOf(const std::string &name) {
     const auto separator = name.rfind('/');
@@ -32,52 +35,110 @@ std::string EntryOf(const std::string &name) {
     return separator == std::string::npos ? name : name.substr(separator + 1);
 }
 
-// The mode a newly created file gets from the user's umask.
-mode_t UsualFileMode() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("Umask:")) {
-            return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-        }
-    }
-    return 0644;
+bool SameFile(const struct stat &first, const struct stat &second) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The mode the kernel gave a file created with OpenMode: the user's usual mode, learnt
+// without /proc and without touching the process's umask, which other threads rely on.
+mode_t ModeGiven(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? status.st_mode & 0777 : PrivateMode;
+}
+
+std::string ProcPathOf(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// An unnamed file gets its name through /proc; linking it directly (AT_EMPTY_PATH) takes
+// a capability ordinary users lack. Without a working /proc it cannot be published.
+bool NameableThroughProc(int fd) {
+    struct stat viaProc {};
+    struct stat own {};
+    return ::stat(ProcPathOf(fd).c_str(), &viaProc) == 0 && ::fstat(fd, &own) == 0 &&
+           SameFile(viaProc, own);
 }
 
 bool UnnamedFilesUnsupported(int errorNumber) {
     return errorNumber == EOPNOTSUPP || errorNumber == EISDIR || errorNumber == EINVAL;
 }
 
-// Our temporary names carry the creating process, so that leftovers of a process that
-// died can be told from those of one still writing.
+// No process id in the name: another PID namespace would take a live writer for dead.
+// The lock each writer holds tells a live temporary from a stale one.
 std::string TemporaryName(std::mt19937_64 &random) {
-    return std::string(TemporaryPrefix) + std::to_string(::getpid()) + "-" +
-           std::to_string(random() % 1'000'000'000'000) + ".part";
-}
-
-bool IsStaleTemporary(const std::string &entry) {
-    if (!entry.starts_with(TemporaryPrefix) || !entry.ends_with(".part")) {
-        return false;
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string name(TemporaryPrefix);
+    for (std::uint64_t bits = random(), count = 0; count < 16; ++count, bits >>= 4) {
+        name += Digits[bits & 15];
     }
-    const std::string rest = entry.substr(sizeof TemporaryPrefix - 1);
-    const pid_t owner = static_cast<pid_t>(std::strtol(rest.c_str(), nullptr, 10));
-    return owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH;
+    return name + ".part";
 }
 
+bool IsTemporaryName(const std::string &entry) {
+    return entry.starts_with(TemporaryPrefix) && entry.ends_with(".part");
+}
+
+// Takes the lock that marks a temporary as being written; it lasts as long as the open
+// file description. false when anyone else holds it, or the file system has no locks.
+bool LockExclusively(int fd) {
+    int result = 0;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// Removes the temporaries nobody writes any more: only those this process can lock itself,
+// so a live writer in any process or namespace, or on a file system without locks, keeps
+// its file.
 void RemoveStaleTemporaries(int folder) {
-    DIR *listing = ::fdopendir(::dup(folder));
+    DIR *listing = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (listing == nullptr) {
         return;
     }
     while (const dirent *entry = ::readdir(listing)) {
-        struct stat status {};
-        if (IsStaleTemporary(entry->d_name) &&
-            ::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+        struct stat named {};
+        if (!IsTemporaryName(entry->d_name) ||
+            ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) {
+            continue;
+        }
+        constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        // Over NFS an exclusive lock needs a descriptor open for writing.
+        FileDescriptor file(::openat(folder, entry->d_name, O_RDWR | Flags));
+        if (!file.valid()) {
+            file = FileDescriptor(::openat(folder, entry->d_name, O_RDONLY | Flags));
+        }
+        struct stat opened {};
+        if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !SameFile(opened, named) ||
+            !LockExclusively(file.get())) {
+            continue;
+        }
+        // The name may have gone to a new file meanwhile; only the locked one goes.
+        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(opened, named)) {
             ::unlinkat(folder, entry->d_name, 0);
         }
     }
     ::closedir(listing);
+}
+
+// The user's usual mode in folder, from an empty file that lives only for the asking.
+int ProbeUsualMode(int folder, std::mt19937_64 &random, mode_t &usualMode) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string probe = TemporaryName(random);
+        FileDescriptor file(::openat(
+            folder, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, OpenMode));
+        if (file.valid()) {
+            usualMode = ModeGiven(file.get());
+            ::unlinkat(folder, probe.c_str(), 0);
+            return 0;
+        }
+        if (errno != EEXIST) {
+            return errno;
+        }
+    }
+    return EEXIST;
 }
 
 FileDescriptor CreateNamedTemporary(int folder, std::string &temporaryName) {
@@ -88,7 +149,22 @@ FileDescriptor CreateNamedTemporary(int folder, std::string &temporaryName) {
         FileDescriptor file(::openat(folder, temporaryName.c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                      PrivateMode));
-        if (file.valid() || errno != EEXIST) {
+        if (!file.valid()) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return file;
+        }
+        // Between creating and locking, another process's sweep may have taken the file;
+        // it removes the name itself, and a new name is tried.
+        if (!LockExclusively(file.get()) && (errno == EWOULDBLOCK || errno == EINTR)) {
+            continue;
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(file.get(), &opened) == 0 &&
+            ::fstatat(folder, temporaryName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(opened, named)) {
             return file;
         }
     }
@@ -97,6 +173,11 @@ FileDescriptor CreateNamedTemporary(int folder, std::string &temporaryName) {
 }
 
 }  // namespace
+
+mode_t NewFileMode(mode_t usualMode, std::optional<std::uint32_t> sourcePermissions) {
+    const mode_t granted = sourcePermissions ? (*sourcePermissions & 0444) : OpenMode;
+    return (usualMode & granted & 0666) | S_IWUSR;
+}
 
 int FolderRefusalFor(const std::string &name) {
     const std::string folder = FolderOf(name);
@@ -109,36 +190,54 @@ int FolderRefusalFor(const std::string &name) {
 }
 
 OutputFile::OutputFile(std::string name, FileDescriptor folder, FileDescriptor file,
-                       std::string temporaryName)
+                       std::string temporaryName, mode_t usualMode)
     : name_(std::move(name)),
       folder_(std::move(folder)),
       file_(std::move(file)),
-      temporaryName_(std::move(temporaryName)) {}
+      temporaryName_(std::move(temporaryName)),
+      usualMode_(usualMode) {}
 
 OutputFile OutputFile::CreateFor(const std::string &name, int &errorNumber, TemporaryKind kind) {
     FileDescriptor folder(::open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
         errorNumber = errno;
-        return {name, {}, {}, {}};
+        return {name, {}, {}, {}, PrivateMode};
     }
+    std::optional<mode_t> usualMode;
     if (kind == TemporaryKind::Unnamed) {
         FileDescriptor file(
-            ::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, PrivateMode));
+            ::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, OpenMode));
         if (file.valid()) {
-            return {name, std::move(folder), std::move(file), {}};
-        }
-        if (!UnnamedFilesUnsupported(errno)) {
+            // No one else can reach an unnamed file, so it is private before it has content.
+            usualMode = ModeGiven(file.get());
+            if (::fchmod(file.get(), PrivateMode) != 0) {
+                errorNumber = errno;
+                return {name, {}, {}, {}, PrivateMode};
+            }
+            if (NameableThroughProc(file.get())) {
+                return {name, std::move(folder), std::move(file), {}, *usualMode};
+            }
+        } else if (!UnnamedFilesUnsupported(errno)) {
             errorNumber = errno;
-            return {name, {}, {}, {}};
+            return {name, {}, {}, {}, PrivateMode};
         }
+    }
+    if (!usualMode) {
+        std::mt19937_64 random(std::random_device{}());
+        mode_t probed = PrivateMode;
+        if (const int error = ProbeUsualMode(folder.get(), random, probed); error != 0) {
+            errorNumber = error;
+            return {name, {}, {}, {}, PrivateMode};
+        }
+        usualMode = probed;
     }
     std::string temporaryName;
     FileDescriptor file = CreateNamedTemporary(folder.get(), temporaryName);
     if (!file.valid()) {
         errorNumber = errno;
-        return {name, {}, {}, {}};
+        return {name, {}, {}, {}, PrivateMode};
     }
-    return {name, std::move(folder), std::move(file), std::move(temporaryName)};
+    return {name, std::move(folder), std::move(file), std::move(temporaryName), *usualMode};
 }
 
 OutputFile::~OutputFile() {
@@ -179,8 +278,13 @@ int OutputFile::reserve(std::uint64_t bytes) {
 int OutputFile::linkUnder(const std::string &entry) {
     int result = 0;
     if (temporaryName_.empty()) {
-        const std::string self = "/proc/self/fd/" + std::to_string(file_.get());
-        result = ::linkat(AT_FDCWD, self.c_str(), folder_.get(), entry.c_str(), AT_SYMLINK_FOLLOW);
+        result = ::linkat(AT_FDCWD, ProcPathOf(file_.get()).c_str(), folder_.get(), entry.c_str(),
+                          AT_SYMLINK_FOLLOW);
+        if (result != 0 && errno == ENOENT) {
+            // /proc went away after the file was made; with the capability for it, the file
+            // can be linked directly.
+            result = ::linkat(file_.get(), "", folder_.get(), entry.c_str(), AT_EMPTY_PATH);
+        }
     } else {
         result = ::renameat2(folder_.get(), temporaryName_.c_str(), folder_.get(), entry.c_str(),
                              RENAME_NOREPLACE);
@@ -203,7 +307,7 @@ int OutputFile::prepareForName() {
     const bool trimmed =
         !reserved_ || ::ftruncate(file_.get(), static_cast<off_t>(bytesWritten_)) == 0;
     if (!trimmed || ::fdatasync(file_.get()) != 0 ||
-        ::fchmod(file_.get(), UsualFileMode() & permissionLimit_) != 0) {
+        ::fchmod(file_.get(), NewFileMode(usualMode_, permissionLimit_)) != 0) {
         const int error = errno;
         discard();
         return error;

@@ -5,8 +5,12 @@
 // first free name; a name that is taken by anything, a dangling link or a folder as much
 // as a file, is never followed, replaced or written through. A file that is not
 // published, because the process stopped or the writer gave up, leaves nothing behind.
-// File systems without unnamed files get a hidden temporary name instead, published
-// without replacing anything.
+// File systems without unnamed files, and systems without /proc (through which an unnamed
+// file gets its name), get a hidden temporary name instead, published without replacing
+// anything. Each named temporary is locked (flock) for as long as its writer has it open;
+// the program removes only the stale temporaries that it can lock itself.
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
@@ -49,12 +53,11 @@ public:
     // write by write, and a full disk shows before any work is done. Where the file
     // system cannot do it, nothing happens; publish trims what was not written.
     [[nodiscard]] int reserve(std::uint64_t bytes);
-    // The file will grant no more than these permission bits (besides the umask's limit),
-    // so that a copy never grants more than its source.
+    // The file will be no more readable than a source with these permission bits, so that
+    // a copy never grants more than its source (see NewFileMode).
     void limitPermissionsTo(std::uint32_t permissions) { permissionLimit_ = permissions; }
 
-    // Syncs the content, gives it the user's usual mode (read and write as the umask
-    // allows, within the limit above) and names it. publish takes the
+    // Syncs the content, gives it its mode (NewFileMode) and names it. publish takes the
     // first name of the sequence that is free and never replaces anything;
     // publishReplacing takes the name given at creation, replacing a regular file there.
     // Success is reported only once the folder entry is on disk too.
@@ -63,7 +66,7 @@ public:
 
 private:
     OutputFile(std::string name, FileDescriptor folder, FileDescriptor file,
-               std::string temporaryName);
+               std::string temporaryName, mode_t usualMode);
     int linkUnder(const std::string &entry);
     int prepareForName();
     WriteOutcome finishUnder(const std::string &published, int error);
@@ -75,8 +78,14 @@ private:
     std::string temporaryName_;  // in the folder; empty for an unnamed file
     std::uint64_t bytesWritten_ = 0;
     bool reserved_ = false;
-    std::uint32_t permissionLimit_ = 0666;
+    mode_t usualMode_;  // what the umask or the folder's default ACL grants a new file
+    std::optional<std::uint32_t> permissionLimit_;
 };
+
+// A new file's mode: what usualMode grants, but read only where the source (if any) can be
+// read, never any write but its owner's, who can always write it, and never execute,
+// setuid, setgid or sticky. A 0444 source gives 0644 under the umask 022 and 0600 under 077.
+[[nodiscard]] mode_t NewFileMode(mode_t usualMode, std::optional<std::uint32_t> sourcePermissions);
 
 // Whether the folder of name can take a new file for this user: 0, or why not (EACCES
 // without write or search permission, EROFS on a read-only mount, or why the folder

@@ -1,0 +1,103 @@
+// The password line reader on a file or a pipe, and the UTF-8 / Windows-1252 check of each
+// line. The first byte chooses the way; the rest is what the descriptor gives.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "cli/PasswordText.h"
+#include "cli/SecretLine.h"
+
+namespace {
+
+using namespace nachtwache;
+using namespace nachtwache::cli;
+
+// Small enough for a pipe to take it all before anyone reads.
+constexpr std::size_t Capacity = 60000;
+
+int DescriptorWith(std::span<const std::uint8_t> bytes, bool asPipe) {
+    if (asPipe) {
+        int ends[2];
+        if (::pipe(ends) != 0) {
+            std::abort();
+        }
+        if (::write(ends[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            std::abort();
+        }
+        ::close(ends[1]);
+        return ends[0];
+    }
+    const int fd = ::memfd_create("passwort", MFD_CLOEXEC);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::lseek(fd, 0, SEEK_SET) != 0) {
+        std::abort();
+    }
+    return fd;
+}
+
+void CheckLine(std::span<const std::uint8_t> line) {
+    for (const PasswordPurpose purpose :
+         {PasswordPurpose::NewContainer, PasswordPurpose::OpenContainer}) {
+        const CheckedPassword checked = CheckPassword(line, purpose);
+        if ((checked.check == PasswordCheck::Accepted) != RefusalText(checked).isEmpty()) {
+            std::abort();  // every refusal is worded, and only refusals
+        }
+        // Printable ASCII is the same byte in Windows-1252.
+        const bool ascii = std::ranges::all_of(line, [](std::uint8_t byte) { return byte < 0x80; });
+        if (ascii && (checked.check != PasswordCheck::Accepted ||
+                      !std::ranges::equal(checked.bytes.bytes(), line))) {
+            std::abort();
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const bool asPipe = (data[0] & 1) != 0;
+    const bool watched = (data[0] & 2) != 0;
+    const std::span<const std::uint8_t> input(data + 1, std::min(size - 1, Capacity));
+    const int fd = DescriptorWith(input, asPipe);
+    std::vector<std::uint8_t> rebuilt;
+    for (;;) {
+        const SecretLine line =
+            watched ? ReadSecretLine(fd, [] { return false; }) : ReadSecretLine(fd);
+        if (line.outcome == LineOutcome::NothingThere) {
+            break;
+        }
+        if (line.outcome != LineOutcome::Line) {
+            std::abort();  // a file or a pipe that ends is no failure and no interruption
+        }
+        const auto bytes = line.bytes.bytes();
+        if (std::ranges::find(bytes, '\n') != bytes.end()) {
+            std::abort();
+        }
+        CheckLine(bytes);
+        rebuilt.insert(rebuilt.end(), bytes.begin(), bytes.end());
+        // What the line left out: its end, "\n" or "\r\n", or nothing at the very end.
+        const std::size_t at = rebuilt.size();
+        if (at < input.size() && input[at] == '\r' && at + 1 < input.size() &&
+            input[at + 1] == '\n') {
+            rebuilt.push_back('\r');
+        }
+        if (rebuilt.size() < input.size()) {
+            rebuilt.push_back('\n');
+        }
+    }
+    ::close(fd);
+    // Every byte was read once, in order, and nothing was made up.
+    if (!std::ranges::equal(rebuilt, input)) {
+        std::abort();
+    }
+    return 0;
+}

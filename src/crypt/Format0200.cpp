@@ -89,17 +89,23 @@ std::uint8_t *DeriveMaterial(const Head &head, const SecretBytes &password) {
         return nullptr;
     }
     const Parameters parameters = head.parameters();
+    // libsodium wants a pointer even for the empty password, which SecretBytes holds as none.
+    static const char nothing = 0;
     const auto passwordBytes = password.bytes();
-    if (crypto_pwhash(
-            material, KeyLength + CheckLength, reinterpret_cast<const char *>(passwordBytes.data()),
-            passwordBytes.size(), head.bytes().data() + SaltOffset, parameters.passes,
-            std::size_t{parameters.memoryKiB} * 1024, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    const char *passwordData =
+        passwordBytes.empty() ? &nothing : reinterpret_cast<const char *>(passwordBytes.data());
+    if (crypto_pwhash(material, KeyLength + CheckLength, passwordData, passwordBytes.size(),
+                      head.bytes().data() + SaltOffset, parameters.passes,
+                      std::size_t{parameters.memoryKiB} * 1024,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0) {
         sodium_free(material);
         return nullptr;
     }
     return material;
 }
 
+// sodium_malloc keeps secrets between guard pages and locks them out of swap, quietly
+// where the lock limit is reached; no sodium_mlock of our own is needed on top.
 SecretStream *AllocateStream() {
     return static_cast<SecretStream *>(sodium_malloc(sizeof(SecretStream)));
 }

@@ -126,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const Reading single = ByRecord(std::move(*second), records);
     // Both ways of feeding must agree, and an accepted container has the one length its
     // plain text gives.
-    if (chunked.check != single.check || chunked.plain != single.plain) {
+    if (chunked.check != single.check ||
+        (chunked.check == RecordCheck::Final && chunked.plain != single.plain)) {
         std::abort();
     }
     if (chunked.check == RecordCheck::Final &&

@@ -127,7 +127,9 @@ private:
 
 enum class KeyCheck {
     Ok,
-    WrongPassword,     // the check value differs: certainly not this container's password
+    WrongPassword,     // the check value differs: not this container's password, unless
+                       // the salt, parameters or check value were changed, which looks
+                       // the same to any reader
     DerivationFailed,  // Argon2id found no memory (or libsodium could not start); says
                        // nothing about the password
 };

@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "cli/PasswordText.h"
 #include "cli/SecretLine.h"
+#include "run/PasswordRule.h"
 
 namespace {
 
@@ -42,19 +42,28 @@ int DescriptorWith(std::span<const std::uint8_t> bytes, bool asPipe) {
     return fd;
 }
 
+SecretBytes Copy(std::span<const std::uint8_t> bytes) {
+    SecretBytes copy(bytes.size());
+    std::ranges::copy(bytes, copy.bytes().begin());
+    return copy;
+}
+
 void CheckLine(std::span<const std::uint8_t> line) {
-    for (const PasswordPurpose purpose :
-         {PasswordPurpose::NewContainer, PasswordPurpose::OpenContainer}) {
-        const CheckedPassword checked = CheckPassword(line, purpose);
-        if ((checked.check == PasswordCheck::Accepted) != RefusalText(checked).isEmpty()) {
-            std::abort();  // every refusal is worded, and only refusals
-        }
-        // Printable ASCII is the same byte in Windows-1252.
-        const bool ascii = std::ranges::all_of(line, [](std::uint8_t byte) { return byte < 0x80; });
-        if (ascii && (checked.check != PasswordCheck::Accepted ||
-                      !std::ranges::equal(checked.bytes.bytes(), line))) {
-            std::abort();
-        }
+    const NewPasswordCheck check = CheckNewPassword(Copy(line), Copy(line));
+    if ((check.verdict == NewPasswordVerdict::Accepted) != VerdictSentence(check).isEmpty()) {
+        std::abort();  // every verdict but acceptance is worded
+    }
+    const std::optional<SecretBytes> opening = Windows1252Password(Copy(line));
+    // Printable ASCII is the same byte in Windows-1252, and always a new password.
+    const bool ascii = std::ranges::all_of(line, [](std::uint8_t byte) { return byte < 0x80; });
+    if (ascii && (!opening || !std::ranges::equal(opening->bytes(), line) ||
+                  (check.verdict != NewPasswordVerdict::Accepted &&
+                   check.verdict != NewPasswordVerdict::AskIfMeantEmpty))) {
+        std::abort();
+    }
+    // A verdict of characters never quotes them.
+    if (check.verdict == NewPasswordVerdict::Unmappable && check.unmappableCount <= 0) {
+        std::abort();
     }
 }
 

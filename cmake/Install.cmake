@@ -1,7 +1,7 @@
 # Installation: the program folder lib/nachtwache/ holds both executables and the help
 # pages, bin/ links to them, the man pages and the terminal twin's bash completion come
 # along, and the desktop learns the file type, the icons, the menu entry and the file
-# managers' context-menu actions.
+# managers' context-menu actions (Dolphin, Nemo, Thunar, Nautilus).
 include(GNUInstallDirs)
 
 set(NACHTWACHE_PROGRAM_FOLDER lib/nachtwache)
@@ -55,6 +55,11 @@ install(FILES data/nachtwache-dolphin.desktop DESTINATION ${CMAKE_INSTALL_DATADI
     RENAME nachtwache.desktop
     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(FILES data/nachtwache.nemo_action DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
+install(FILES data/nachtwache-thunar-sendto.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/Thunar/sendto
+    RENAME nachtwache.desktop)
+# Loaded by python3-nautilus, which the package suggests.
+install(FILES data/nachtwache-nautilus.py DESTINATION ${CMAKE_INSTALL_DATADIR}/nautilus-python/extensions
+    RENAME nachtwache.py)
 
 # Straight into a prefix, the desktop's caches are brought up to date; into a staging
 # folder (DESTDIR, as for packages) they are not: the package system does it there.

@@ -60,6 +60,7 @@ cases=(
 )
 for case in "${cases[@]}"; do
     expected=${case%%|*}
+    words=()
     eval "words=(${case#*|})"
     check "nachtwache-cli ${case#*|}<Tab>" is "$(replies "${words[@]}")" "$(sort <<<"$expected")"
 done

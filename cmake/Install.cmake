@@ -1,10 +1,13 @@
 # Installation: the program folder lib/nachtwache/ holds both executables and the help
 # pages, bin/ links to them, the man pages and the terminal twin's bash completion come
 # along, and the desktop learns the file type, the icons, the menu entry and the file
-# managers' context-menu actions.
+# managers' context-menu actions (Dolphin, Nemo, Thunar, Nautilus).
 include(GNUInstallDirs)
 
 set(NACHTWACHE_PROGRAM_FOLDER lib/nachtwache)
+# Folders as Debian wants them, whatever the umask of the one who builds.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 add_executable(make_icons tools/make_icons.cpp)
 target_link_libraries(make_icons PRIVATE nachtwache_gui)
@@ -55,6 +58,22 @@ install(FILES data/nachtwache-dolphin.desktop DESTINATION ${CMAKE_INSTALL_DATADI
     RENAME nachtwache.desktop
     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(FILES data/nachtwache.nemo_action DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
+install(FILES data/nachtwache-thunar-sendto.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/Thunar/sendto
+    RENAME nachtwache.desktop)
+# Loaded by python3-nautilus, which the package suggests.
+install(FILES data/nachtwache-nautilus.py DESTINATION ${CMAKE_INSTALL_DATADIR}/nautilus-python/extensions
+    RENAME nachtwache.py)
+
+# The package's copyright (machine-readable) and changelog, where Debian keeps them.
+set(PACKAGE_DOC_FOLDER ${PROJECT_BINARY_DIR}/package-doc)
+configure_file(data/changelog.Debian ${PACKAGE_DOC_FOLDER}/changelog.Debian @ONLY)
+add_custom_command(OUTPUT ${PACKAGE_DOC_FOLDER}/changelog.Debian.gz
+    COMMAND gzip -9nkf changelog.Debian
+    WORKING_DIRECTORY ${PACKAGE_DOC_FOLDER}
+    DEPENDS ${PACKAGE_DOC_FOLDER}/changelog.Debian)
+add_custom_target(package_changelog ALL DEPENDS ${PACKAGE_DOC_FOLDER}/changelog.Debian.gz)
+install(FILES data/copyright ${PACKAGE_DOC_FOLDER}/changelog.Debian.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nachtwache)
 
 # Straight into a prefix, the desktop's caches are brought up to date; into a staging
 # folder (DESTDIR, as for packages) they are not: the package system does it there.
@@ -72,12 +91,20 @@ set(CPACK_PACKAGE_NAME nachtwache)
 set(CPACK_PACKAGE_VENDOR "Feldhaus Software")
 set(CPACK_PACKAGE_CONTACT "Feldhaus Software <support@feldhaus.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Encrypts and decrypts single files with a password")
+set(CPACK_PACKAGE_DESCRIPTION_FILE ${PROJECT_SOURCE_DIR}/data/package-description.txt)
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.feldhaus.example/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The first packaging of this version: a Debian revision, hence changelog.Debian.gz.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "shared-mime-info, desktop-file-utils, hicolor-icon-theme")
 # qt6-wayland lets the desktop program run natively on Wayland desktops.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils, qt6-wayland")
+# For the Nautilus extension; other file managers read their entries themselves.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-nautilus")
 include(CPack)

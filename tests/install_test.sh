@@ -36,6 +36,12 @@ check "the installed twin decrypts without a display" sh -c "env -u DISPLAY -u W
     '$data/Brief-sha1.txt.nachtwache' | cmp -s - '$data/Brief.txt'"
 check "the desktop entry validates" desktop-file-validate "$prefix/share/applications/nachtwache.desktop"
 check "the Dolphin action is executable" test -x "$prefix/share/kio/servicemenus/nachtwache.desktop"
+check "the Nemo action is where Nemo looks" test -f "$prefix/share/nemo/actions/nachtwache.nemo_action"
+check "Thunar's Send To entry validates where Thunar looks" \
+    desktop-file-validate "$prefix/share/Thunar/sendto/nachtwache.desktop"
+check "the Nautilus extension is where nautilus-python looks, and compiles" \
+    /usr/bin/python3 -c "import ast, sys; ast.parse(open(sys.argv[1]).read())" \
+    "$prefix/share/nautilus-python/extensions/nachtwache.py"
 check "icons from 16 to 256 pixels and scalable" test -f "$prefix/share/icons/hicolor/256x256/apps/nachtwache.png" -a \
     -f "$prefix/share/icons/hicolor/16x16/mimetypes/application-x-nachtwache.png" -a \
     -f "$prefix/share/icons/hicolor/scalable/apps/nachtwache.svg"

@@ -1,0 +1,259 @@
+#!/usr/bin/python3
+# The menu entry and the file managers' context-menu entries, read as each reader reads
+# them: GLib's desktop-entry code (the menu, Thunar's "Send To") launching a stand-in
+# program, GLib's key files and argument splitting (Nemo, Dolphin), and the Nautilus
+# extension imported against stand-in gi modules. Usage: file_managers_test.py DATA_FOLDER
+import importlib.util
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import types
+import unittest
+from pathlib import Path
+
+import gi
+
+gi.require_version("Gio", "2.0")
+gi.require_version("GLib", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+DATA = Path(sys.argv.pop(1)).resolve() if len(sys.argv) > 1 else Path(__file__).parent.parent / "data"
+
+# Names a shell or a careless split would break up or act on.
+AWKWARD_NAMES = ["Brief an Anna.txt", "Rechnung 'März'.pdf", 'Er sagte "ja".txt',
+                 "$(touch getroffen).txt", "-n.txt", "a\\b;c&d.txt"]
+
+
+def key_file(name):
+    keyfile = GLib.KeyFile()
+    keyfile.load_from_file(str(DATA / name), GLib.KeyFileFlags.KEEP_TRANSLATIONS)
+    return keyfile
+
+
+class StandIn:
+    """A "nachtwache" on PATH that records the arguments of each start, one file per start."""
+
+    def __init__(self):
+        self.folder = Path(tempfile.mkdtemp())
+        self.starts = self.folder / "starts"
+        self.starts.mkdir()
+        program = self.folder / "bin" / "nachtwache"
+        program.parent.mkdir()
+        program.write_text('#!/bin/sh\nprintf \'%s\\0\' "$@" >"' + str(self.starts) + '/$$"\n')
+        program.chmod(0o755)
+        self.old_path = os.environ["PATH"]
+        os.environ["PATH"] = f"{program.parent}:{self.old_path}"
+        # Started programs run here, so a name run as a command would leave its trace here.
+        self.files = self.folder / "files"
+        self.files.mkdir()
+        self.old_folder = os.getcwd()
+        os.chdir(self.files)
+
+    def close(self):
+        os.chdir(self.old_folder)
+        os.environ["PATH"] = self.old_path
+        shutil.rmtree(self.folder)
+
+    def file(self, name):
+        path = self.files / name
+        path.write_text("x")
+        return str(path)
+
+    def arguments(self, count):
+        """The argument lists of the first count starts, waiting up to ten seconds for them."""
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            done = [f for f in self.starts.iterdir() if f.stat().st_size > 0]
+            if len(done) >= count:
+                time.sleep(0.2)  # a start too many would show up now
+                break
+            time.sleep(0.05)
+        return sorted(f.read_bytes().decode().split("\0")[:-1] for f in self.starts.iterdir())
+
+
+class DesktopEntries(unittest.TestCase):
+    """The menu entry and Thunar's "Send To" entry: both go through GLib's GDesktopAppInfo."""
+
+    def setUp(self):
+        self.stand_in = StandIn()
+        self.addCleanup(self.stand_in.close)
+
+    def entries(self):
+        # Thunar builds its "Send To" targets from the key file, as here.
+        keyfile = GLib.KeyFile()
+        keyfile.load_from_file(str(DATA / "nachtwache-thunar-sendto.desktop"), GLib.KeyFileFlags.NONE)
+        return [
+            ("menu entry", DATA / "nachtwache.desktop",
+             Gio.DesktopAppInfo.new_from_filename(str(DATA / "nachtwache.desktop"))),
+            ("Thunar Send To", DATA / "nachtwache-thunar-sendto.desktop",
+             Gio.DesktopAppInfo.new_from_keyfile(keyfile)),
+        ]
+
+    def test_valid_for_the_desktop_tools(self):
+        for name, path, _ in self.entries():
+            with self.subTest(name):
+                result = subprocess.run(["desktop-file-validate", str(path)], capture_output=True, text=True)
+                self.assertEqual(result.stdout + result.stderr, "")
+                self.assertEqual(result.returncode, 0)
+
+    def test_one_start_per_local_file_with_its_path_as_the_only_argument(self):
+        for name, _, app in self.entries():
+            with self.subTest(name):
+                self.assertIsNotNone(app, "GLib refuses the entry, or finds no nachtwache on PATH")
+                # Without URIs, Thunar offers the entry for local files only.
+                self.assertTrue(app.supports_files())
+                self.assertFalse(app.supports_uris())
+                for started in self.stand_in.starts.iterdir():
+                    started.unlink()
+                paths = [self.stand_in.file(n) for n in AWKWARD_NAMES]
+                self.assertTrue(app.launch([Gio.File.new_for_path(p) for p in paths], None))
+                self.assertEqual(self.stand_in.arguments(len(paths)), sorted([p] for p in paths))
+                self.assertFalse((self.stand_in.files / "getroffen").exists())
+
+    def test_menu_entry_opens_containers(self):
+        app = Gio.DesktopAppInfo.new_from_filename(str(DATA / "nachtwache.desktop"))
+        self.assertIn("application/x-nachtwache", app.get_supported_types())
+
+    def test_send_to_is_offered_for_every_file_type(self):
+        # Thunar compares types exactly: any MimeType list would hide the entry for others.
+        keyfile = key_file("nachtwache-thunar-sendto.desktop")
+        self.assertNotIn("MimeType", keyfile.get_keys("Desktop Entry")[0])
+        self.assertEqual(keyfile.get_locale_string("Desktop Entry", "Name", "de"),
+                         "Nachtwache (ver- / entschlüsseln)")
+
+
+class NemoAction(unittest.TestCase):
+    def setUp(self):
+        self.keyfile = key_file("nachtwache.nemo_action")
+
+    def value(self, key):
+        return self.keyfile.get_string("Nemo Action", key)
+
+    def test_offered_for_exactly_one_file_and_no_folder(self):
+        self.assertEqual(self.value("Selection").lower(), "s")
+        self.assertEqual(self.keyfile.get_string_list("Nemo Action", "Extensions"), ["nodirs"])
+        self.assertEqual(self.keyfile.get_locale_string("Nemo Action", "Name", "de"),
+                         "Mit Nachtwache ver- / entschlüsseln")
+
+    def test_the_path_reaches_the_program_as_one_argument(self):
+        # Nemo with Quote=single: the path in single quotes, its own quotes as '\'', the
+        # line then split by g_shell_parse_argv (g_spawn_command_line_async).
+        self.assertEqual(self.value("Quote"), "single")
+        for name in AWKWARD_NAMES:
+            with self.subTest(name):
+                path = "/home/anna/" + name
+                quoted = "'" + path.replace("'", "'\\''") + "'"
+                line = self.value("Exec").replace("%F", quoted)
+                self.assertEqual(GLib.shell_parse_argv(line)[1], ["nachtwache", path])
+
+
+class DolphinServiceMenu(unittest.TestCase):
+    def test_one_action_for_any_file_starting_the_program_per_file(self):
+        keyfile = key_file("nachtwache-dolphin.desktop")
+        self.assertEqual(keyfile.get_string("Desktop Entry", "Type"), "Service")
+        self.assertIn("all/allfiles", keyfile.get_string_list("Desktop Entry", "MimeType"))
+        actions = keyfile.get_string_list("Desktop Entry", "Actions")
+        self.assertEqual(len(actions), 1)
+        group = "Desktop Action " + actions[0]
+        self.assertEqual(GLib.shell_parse_argv(keyfile.get_string(group, "Exec"))[1], ["nachtwache", "%f"])
+        self.assertEqual(keyfile.get_locale_string(group, "Name", "de"), "Mit Nachtwache ver- / entschlüsseln")
+
+
+class FakeFileInfo:
+    """What Nautilus hands an extension for a selected item (Nautilus.FileInfo)."""
+
+    def __init__(self, path, scheme="file", folder=False):
+        self.path, self.scheme, self.folder = path, scheme, folder
+
+    def get_uri_scheme(self):
+        return self.scheme
+
+    def is_directory(self):
+        return self.folder
+
+    def get_location(self):
+        # A remote file has no local path.
+        return types.SimpleNamespace(get_path=lambda: self.path if self.scheme == "file" else None)
+
+
+class FakeMenuItem:
+    def __init__(self, **properties):
+        self.properties = properties
+        self.handlers = []
+
+    def connect(self, signal, handler, *data):
+        self.handlers.append((signal, handler, data))
+
+    def activate(self):
+        for signal, handler, data in self.handlers:
+            if signal == "activate":
+                handler(self, *data)
+
+
+def load_nautilus_extension():
+    """The extension as nautilus-python loads it, with gi.repository's Nautilus and GObject
+    standing in; nothing else of gi is offered to it."""
+    repository = types.ModuleType("gi.repository")
+    repository.Nautilus = types.SimpleNamespace(MenuProvider=type("MenuProvider", (), {}),
+                                                MenuItem=FakeMenuItem)
+    repository.GObject = types.SimpleNamespace(GObject=type("GObject", (), {}))
+    fake_gi = types.ModuleType("gi")
+    fake_gi.repository = repository
+    saved = {name: sys.modules.get(name) for name in ("gi", "gi.repository")}
+    sys.modules.update({"gi": fake_gi, "gi.repository": repository})
+    try:
+        spec = importlib.util.spec_from_file_location("nachtwache_nautilus", DATA / "nachtwache-nautilus.py")
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+    finally:
+        for name, old in saved.items():
+            sys.modules[name] = old
+    providers = [c for c in vars(module).values()
+                 if isinstance(c, type) and issubclass(c, repository.Nautilus.MenuProvider)
+                 and c is not repository.Nautilus.MenuProvider]
+    assert len(providers) == 1, providers
+    return providers[0]()
+
+
+class NautilusExtension(unittest.TestCase):
+    def setUp(self):
+        self.provider = load_nautilus_extension()
+        self.stand_in = StandIn()
+        self.addCleanup(self.stand_in.close)
+
+    def test_offered_for_exactly_one_local_file(self):
+        one = FakeFileInfo("/home/anna/Brief.txt")
+        cases = [
+            ("one file", [one], 1),
+            ("one container", [FakeFileInfo("/home/anna/Brief.txt.nachtwache")], 1),
+            ("two files", [one, FakeFileInfo("/home/anna/Rechnung.pdf")], 0),
+            ("a folder", [FakeFileInfo("/home/anna/Archiv", folder=True)], 0),
+            ("a remote file", [FakeFileInfo("/srv/Brief.txt", scheme="sftp")], 0),
+            ("nothing", [], 0),
+        ]
+        for name, files, count in cases:
+            # nautilus-python 4 passes the files alone, older ones the window first.
+            for arguments in ([files], [object(), files]):
+                with self.subTest(name, arguments=len(arguments)):
+                    items = self.provider.get_file_items(*arguments)
+                    self.assertEqual(len(items), count)
+                    if items:
+                        self.assertEqual(items[0].properties["label"], "Mit Nachtwache ver- / entschlüsseln")
+
+    def test_activating_starts_the_program_with_the_path_as_one_argument(self):
+        for name in AWKWARD_NAMES:
+            with self.subTest(name):
+                for started in self.stand_in.starts.iterdir():
+                    started.unlink()
+                path = self.stand_in.file(name)
+                (item,) = self.provider.get_file_items([FakeFileInfo(path)])
+                item.activate()
+                self.assertEqual(self.stand_in.arguments(1), [[path]])
+                self.assertFalse((self.stand_in.files / "getroffen").exists())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

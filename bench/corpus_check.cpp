@@ -21,8 +21,8 @@
 
 #include "crypt/CryptMod.h"
 #include "crypt/Windows1252.h"
-#include "routines/FileRoutines.h"
 #include "judge/StartJudge.h"
+#include "routines/FileRoutines.h"
 #include "run/ExitStatus.h"
 #include "run/Module1.h"
 #include "run/PasswordRule.h"

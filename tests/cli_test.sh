@@ -129,8 +129,16 @@ while IFS='|' read -r stored algorithm <&4; do
     [ "$stored" = - ] || printf '[Nachtwache]\n6242-7724=%s\n' "$stored" >"$settings"
     cp "$settings" "$work/settings.before" 2>/dev/null || rm -f "$work/settings.before"
     "$program" -e -q --password-file "$work/password" - <"$data/Brief.txt" >"$work/piped"
-    check "stored '$stored': new containers take algorithm $algorithm" \
-        same "$work/piped" "$data/Brief-$(sed -n "${algorithm}p" <<<$'md2\nmd5\nsha1').txt.nachtwache"
+    if [ "$algorithm" = 4 ]; then
+        # The strong container: a salt of its own each time, so its head and a round trip tell.
+        check "stored '$stored': new containers are strong ones" \
+            is "$(head -c 24 "$work/piped")" "NACHTWACHE_by_QX02000001"
+        "$program" -d -q --password-file "$work/password" - <"$work/piped" >"$work/back"
+        check "and open again to the letter" same "$work/back" "$data/Brief.txt"
+    else
+        check "stored '$stored': new containers take algorithm $algorithm" \
+            same "$work/piped" "$data/Brief-$(sed -n "${algorithm}p" <<<$'md2\nmd5\nsha1').txt.nachtwache"
+    fi
     if [ "$stored" = - ]; then
         check "and nothing is stored" absent "$settings"
     else

@@ -134,7 +134,9 @@ settings="$XDG_CONFIG_HOME/Feldhaus Software.conf"
 row=0
 while IFS='|' read -r stored algorithm <&4; do
     [[ $stored == \#* ]] && continue
+    # The strong container's head says its format, 0200, and its method, 0001.
     field=000$algorithm
+    [ "$algorithm" = 4 ] && field=0001
     row=$((row + 1))
     rm -f "$settings"
     [ "$stored" = - ] || choose_hash "$stored"

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCall{{"-"}, "Für die Standardeingabe (-) bitte -e oder -d angeben."},
         RefusedCall{{"-e", "-", "-"}, "Die Standardeingabe (-) lässt sich nur einmal lesen."},
         RefusedCall{{"--hash", "sha256", "a"},
-                    "Unbekannter Hash \"sha256\"; möglich sind md2, md5 und sha1."},
+                    "Unbekannter Hash \"sha256\"; möglich sind md2, md5, sha1 und argon2id."},
         RefusedCall{{"-e", "-d", "a"}, "-e und -d schließen einander aus."},
         RefusedCall{{"-j", "0", "a"}, "-j verlangt eine Zahl ab 1."},
         RefusedCall{{"-j", "zwei", "a"}, "-j verlangt eine Zahl ab 1."},

@@ -131,17 +131,18 @@ TEST(CliGivenPassword, IsCheckedBeforeAnyFile) {
 
     // The rule of new passwords is the desktop's; the refusal names none of the characters.
     const FilledPipe russian("\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c\n");
-    const CallPassword refused =
-        ReadGivenPassword(FromDescriptor(russian.reading()), PasswordPurpose::NewContainer, nullptr);
+    const CallPassword refused = ReadGivenPassword(FromDescriptor(russian.reading()),
+                                                   PasswordPurpose::NewContainer, nullptr);
     EXPECT_EQ(refused.state, PasswordState::Refused);
-    EXPECT_TRUE(refused.refusal.contains(QStringLiteral("6 Zeichen"))) << qPrintable(refused.refusal);
+    EXPECT_TRUE(refused.refusal.contains(QStringLiteral("6 Zeichen")))
+        << qPrintable(refused.refusal);
     EXPECT_FALSE(refused.refusal.contains(QString::fromUtf8("п"))) << qPrintable(refused.refusal);
     EXPECT_FALSE(refused.refusal.contains(u'\n')) << "one line";
     const FilledPipe latin1("Schl\xfcssel\n");
-    EXPECT_EQ(ReadGivenPassword(FromDescriptor(latin1.reading()), PasswordPurpose::NewContainer,
-                                nullptr)
-                  .state,
-              PasswordState::Refused);
+    EXPECT_EQ(
+        ReadGivenPassword(FromDescriptor(latin1.reading()), PasswordPurpose::NewContainer, nullptr)
+            .state,
+        PasswordState::Refused);
 
     TempFolder folder;
     CliRequest missing;

@@ -29,7 +29,7 @@ protected:
         return form->load();
     }
     std::int16_t checkedOption() const {
-        for (std::int16_t index = 1; index <= 3; ++index) {
+        for (std::int16_t index = 1; index <= 4; ++index) {
             if (form->CryptAlgOPT(index)->isChecked()) {
                 return index;
             }
@@ -109,11 +109,12 @@ protected:
 
 TEST_F(ShownForm1Test, ControlsStandWhereTheyWereDesigned) {
     const std::pair<const char *, QRect> rows[] = {
-        {"Picture1", {4, 10, 105, 119}}, {"Frame1", {112, 4, 173, 125}},
-        {"Btn9", {230, 136, 53, 29}},    {"Btn10", {172, 136, 53, 29}},
-        {"Btn25", {112, 136, 55, 29}},   {"Image1", {4, 136, 105, 29}},
+        {"Picture1", {4, 10, 105, 119}}, {"Frame1", {112, 4, 173, 199}},
+        {"Btn9", {230, 210, 53, 29}},    {"Btn10", {172, 210, 53, 29}},
+        {"Btn25", {112, 210, 55, 29}},   {"Image1", {4, 210, 105, 29}},
     };
-    EXPECT_EQ(form->size(), QSize(289, 172));
+    // The original's window, 74 pixels taller for the fourth choice and its note.
+    EXPECT_EQ(form->size(), QSize(289, 246));
     for (const auto &[name, geometry] : rows) {
         auto *control = form->findChild<QWidget *>(name);
         ASSERT_NE(control, nullptr) << name;
@@ -124,6 +125,9 @@ TEST_F(ShownForm1Test, ControlsStandWhereTheyWereDesigned) {
     EXPECT_EQ(form->CryptAlgOPT(1)->text(), "MD2 (128 Bit)");
     EXPECT_EQ(form->CryptAlgOPT(2)->text(), "MD5 (128 Bit)");
     EXPECT_EQ(form->CryptAlgOPT(3)->text(), "SHA (160 Bit)");
+    EXPECT_EQ(form->CryptAlgOPT(4)->text(), "Argon2id (256 Bit)");
+    EXPECT_EQ(form->findChild<QLabel *>("lblStrongNote")->text(),
+              "Lesbar nur mit Nachtwache 2.1 und neuer.");
     EXPECT_EQ(button(9)->text(), "&OK");
     EXPECT_EQ(button(10)->text(), "&Hilfe");
     EXPECT_EQ(button(25)->text(), "&Info");

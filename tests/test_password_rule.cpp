@@ -34,18 +34,17 @@ TEST_P(NewPasswordRule, ChecksInTheDialogsOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, NewPasswordRule,
-    testing::Values(
-        NewPasswordCase{"geheim", "geheim", NewPasswordVerdict::Accepted},
-        NewPasswordCase{"Schl\xc3\xbcssel\xe2\x82\xac", "Schl\xc3\xbcssel\xe2\x82\xac",
-                        NewPasswordVerdict::Accepted},
-        NewPasswordCase{"geheim", "Geheim", NewPasswordVerdict::Mismatch},
-        // A mismatch is said first, even when the first box is empty.
-        NewPasswordCase{"", "x", NewPasswordVerdict::Mismatch},
-        NewPasswordCase{"", "", NewPasswordVerdict::AskIfMeantEmpty},
-        NewPasswordCase{"\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c",
-                        "\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c",
-                        NewPasswordVerdict::Unmappable},
-        NewPasswordCase{"Schl\xfcssel", "Schl\xfcssel", NewPasswordVerdict::NotUtf8}));
+    testing::Values(NewPasswordCase{"geheim", "geheim", NewPasswordVerdict::Accepted},
+                    NewPasswordCase{"Schl\xc3\xbcssel\xe2\x82\xac", "Schl\xc3\xbcssel\xe2\x82\xac",
+                                    NewPasswordVerdict::Accepted},
+                    NewPasswordCase{"geheim", "Geheim", NewPasswordVerdict::Mismatch},
+                    // A mismatch is said first, even when the first box is empty.
+                    NewPasswordCase{"", "x", NewPasswordVerdict::Mismatch},
+                    NewPasswordCase{"", "", NewPasswordVerdict::AskIfMeantEmpty},
+                    NewPasswordCase{"\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c",
+                                    "\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c",
+                                    NewPasswordVerdict::Unmappable},
+                    NewPasswordCase{"Schl\xfcssel", "Schl\xfcssel", NewPasswordVerdict::NotUtf8}));
 
 // The warning may be read over a shoulder or land in a log: it counts and names kinds,
 // never a character of the password.
@@ -77,8 +76,9 @@ TEST(NewPasswordRule, KeepsTheOriginalWarnings) {
 TEST(PasswordBytes, OpeningFollowsTheOriginalRule) {
     EXPECT_EQ(TextOf(*Windows1252Password(Secret("Schl\xc3\xbcssel\xe2\x82\xac"))),
               "Schl\xfcssel\x80");
-    EXPECT_EQ(TextOf(*Windows1252Password(Secret("\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c"))),
-              "??????");
+    EXPECT_EQ(
+        TextOf(*Windows1252Password(Secret("\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c"))),
+        "??????");
     EXPECT_FALSE(Windows1252Password(Secret("Schl\xfcssel"))) << "no UTF-8: no guess";
     const std::u16string typed = u"Schlüssel€";
     EXPECT_EQ(TextOf(Utf8Password(typed)), "Schl\xc3\xbcssel\xe2\x82\xac");

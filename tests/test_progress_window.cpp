@@ -55,7 +55,8 @@ TEST(ProgressWindow, AppearsForSlowWorkAndCancels) {
     });
     watcher.start(20);
     QTimer::singleShot(10000, [&] { progress.finished = true; });
-    ui.followWork(QString::fromUtf8("Nachtwache verschlüsselt Brief.txt …"), progress, [&] { WaitUntilFinished(progress); });
+    ui.followWork(QString::fromUtf8("Nachtwache verschlüsselt Brief.txt …"), progress,
+                  [&] { WaitUntilFinished(progress); });
     EXPECT_EQ(label, QString::fromUtf8("Nachtwache verschlüsselt Brief.txt …"));
     EXPECT_EQ(title, "Nachtwache");
     EXPECT_EQ(value, 500) << "half of 3 GiB";

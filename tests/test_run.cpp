@@ -12,15 +12,15 @@
 #include <QLocale>
 
 #include "crypt/CryptMod.h"
-#include "routines/FileRoutines.h"
 #include "judge/StartJudge.h"
+#include "routines/FileRoutines.h"
+#include "run/AlgorithmChoice.h"
 #include "run/Container.h"
 #include "run/Module1.h"
-#include "run/AlgorithmChoice.h"
 #include "support/ScriptedDesktop.h"
-#include "ui/FileRun.h"
 #include "support/SharedCases.h"
 #include "support/TempFolder.h"
+#include "ui/FileRun.h"
 
 namespace nachtwache {
 namespace {
@@ -269,7 +269,8 @@ protected:
     void expectDoubts(std::size_t count) {
         ASSERT_EQ(ui.doubts.size(), count);
         for (const QString &doubt : ui.doubts) {
-            EXPECT_TRUE(doubt.contains(QStringLiteral("vom Typ PDF-Dokument."))) << qPrintable(doubt);
+            EXPECT_TRUE(doubt.contains(QStringLiteral("vom Typ PDF-Dokument.")))
+                << qPrintable(doubt);
         }
         EXPECT_TRUE(ui.messages.empty());
     }

@@ -228,9 +228,9 @@ TEST_F(RunWithOptionsTest, ClosedOutputStreamIsReportedIncomplete) {
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
     Pipe output;
     output.closeReading();
-    const ScriptedResult result = RunWith(ui, folder / "Brief.txt",
-                                          Descriptors(RunDirection::ByName, -1, output.ends[1]),
-                                          state.CryptAlgId);
+    const ScriptedResult result =
+        RunWith(ui, folder / "Brief.txt", Descriptors(RunDirection::ByName, -1, output.ends[1]),
+                state.CryptAlgId);
     std::signal(SIGPIPE, previous);
     EXPECT_EQ(result.status, ExitStatus::Failed);
     ASSERT_EQ(ui.messages.size(), 1u);

@@ -81,7 +81,8 @@ TEST_P(ChunkBoundaryTest, StreamGivesTheWholeTextResult) {
     MemorySink sink;
     TransferProgress progress;
     auto key = Key();
-    const TransferResult result = TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
+    const TransferResult result =
+        TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
     EXPECT_EQ(result.outcome, TransferOutcome::Completed);
     EXPECT_EQ(sink.written, EncryptText(AlgorithmMd5, crypto::CALG_RC4, plain, u"pw"));
     EXPECT_EQ(progress.bytesDone.load(), plain.size());
@@ -95,7 +96,8 @@ TEST(Transfer, ReadErrorMidwayIsReported) {
     MemorySink sink;
     TransferProgress progress;
     auto key = Key();
-    const TransferResult result = TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
+    const TransferResult result =
+        TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
     EXPECT_EQ(result.outcome, TransferOutcome::ReadFailed);
     EXPECT_EQ(result.errorNumber, EIO);
 }
@@ -105,7 +107,8 @@ TEST(Transfer, WriteErrorMidwayIsReported) {
     MemorySink sink(2 * Chunk + 5);
     TransferProgress progress;
     auto key = Key();
-    const TransferResult result = TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
+    const TransferResult result =
+        TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
     EXPECT_EQ(result.outcome, TransferOutcome::WriteFailed);
     EXPECT_EQ(result.errorNumber, ENOSPC);
     EXPECT_EQ(sink.written.size(), 2 * Chunk);
@@ -144,7 +147,8 @@ TEST(Transfer, CancelStopsAnEndlessSource) {
         }
         progress.cancelRequested = true;
     });
-    const TransferResult result = TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
+    const TransferResult result =
+        TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
     canceller.join();
     EXPECT_EQ(result.outcome, TransferOutcome::Cancelled);
 }

@@ -38,12 +38,20 @@ std::variant<Key, FileOutcome> KeyFor(Session &session, const FileJob &file, con
             return session.passwordRefused() ? FileOutcome::Failed : FileOutcome::Cancelled;
         }
         Outcome<Key> key = Unlock(job, std::move(*password));
+        if (!key.ok() && key.refusal().reason == Reason::WrongPassword) {
+            if (session.wrongPassword(file.request.path) == DoubtAnswer::AskAgain) {
+                continue;
+            }
+            session.fileEnded(file.request.path, std::nullopt, file.size, 0);
+            return FileOutcome::Failed;
+        }
         if (!key.ok()) {
             return Refuse(session, file, key.refusal());
         }
         const Judgement judgement = job.decrypts() ? Judge(job, key.value()) : Judgement{};
-        const DoubtAnswer answer =
-            judgement.fits ? DoubtAnswer::GoOn : session.doubtfulPassword(file.request.path, judgement);
+        const DoubtAnswer answer = judgement.fits
+                                       ? DoubtAnswer::GoOn
+                                       : session.doubtfulPassword(file.request.path, judgement);
         switch (answer) {
             case DoubtAnswer::GoOn:
                 return std::move(key.value());
@@ -93,7 +101,10 @@ FileOutcome RunOne(const ProgramState &state, Session &session, const FileJob &f
 class Pool {
 public:
     Pool(const ProgramState &state, Session &session, const std::vector<FileJob> &files)
-        : state_(state), session_(session), files_(files), outcomes_(files.size(), FileOutcome::Cancelled) {}
+        : state_(state),
+          session_(session),
+          files_(files),
+          outcomes_(files.size(), FileOutcome::Cancelled) {}
 
     std::vector<FileOutcome> run(int atOnce) {
         const std::size_t workers =

@@ -13,8 +13,9 @@ namespace nachtwache::cli {
 
 enum class FileOutcome { Done, Failed, Cancelled };
 
-// The calling thread draws the progress meanwhile, or works along when there is none. Files that were not started because the
-// call was cancelled count as cancelled, because the password was refused as failed.
+// The calling thread draws the progress meanwhile, or works along when there is none. Files that
+// were not started because the call was cancelled count as cancelled, because the password was
+// refused as failed.
 [[nodiscard]] std::vector<FileOutcome> RunBatch(const ProgramState &state, Session &session,
                                                 const std::vector<FileJob> &jobs, int atOnce);
 

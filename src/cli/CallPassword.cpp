@@ -69,7 +69,7 @@ CallPassword FromDescriptor(int fd, const QString &source, PasswordPurpose purpo
     if (purpose == PasswordPurpose::OpenContainer) {
         return {PasswordState::Known, std::move(line.bytes), {}};
     }
-    const NewPasswordCheck check = CheckNewPassword(line.bytes, line.bytes);
+    const NewPasswordCheck check = CheckNewPassword(line.bytes, line.bytes, purpose);
     if (check.verdict == NewPasswordVerdict::AskIfMeantEmpty) {
         if (terminal == nullptr) {
             return Refused(
@@ -88,7 +88,7 @@ CallPassword FromDescriptor(int fd, const QString &source, PasswordPurpose purpo
 }  // namespace
 
 CallPassword AskOnTerminal(Terminal &terminal, PasswordPurpose purpose, const QString &prompt) {
-    const bool twice = purpose == PasswordPurpose::NewContainer;
+    const bool twice = IsNew(purpose);
     for (int attempt = 0; attempt < PasswordAttempts; ++attempt) {
         SecretLine first = terminal.readHidden(prompt);
         if (auto ended = WithoutLine(first)) {
@@ -101,7 +101,7 @@ CallPassword AskOnTerminal(Terminal &terminal, PasswordPurpose purpose, const QS
         if (auto ended = WithoutLine(second)) {
             return std::move(*ended);
         }
-        const NewPasswordCheck check = CheckNewPassword(first.bytes, second.bytes);
+        const NewPasswordCheck check = CheckNewPassword(first.bytes, second.bytes, purpose);
         if (check.verdict == NewPasswordVerdict::AskIfMeantEmpty) {
             const Answer answer = terminal.askYesNo(EmptyPasswordQuestion(check));
             if (answer == Answer::Cancelled) {

@@ -85,10 +85,13 @@ int Run(const CliRequest &request) {
         Say(plan.error);
         return static_cast<int>(ExitStatus::Failed);
     }
+    ProgramState state;
+    state.CryptAlgId = AlgorithmFor(request);
+    const PasswordPurpose purpose = PurposeOf(plan, state.CryptAlgId);
     std::optional<Terminal> terminal = Terminal::Open();
     std::optional<CallPassword> given;
     if (request.passwordFile || request.passwordDescriptor) {
-        given = ReadGivenPassword(request, PurposeOf(plan), terminal ? &*terminal : nullptr);
+        given = ReadGivenPassword(request, purpose, terminal ? &*terminal : nullptr);
         if (given->state != PasswordState::Known) {
             Say(given->state == PasswordState::Refused ? given->refusal
                                                        : QStringLiteral("Abgebrochen."));
@@ -102,15 +105,13 @@ int Run(const CliRequest &request) {
         return static_cast<int>(ExitStatus::Failed);
     }
     SessionSetup setup;
-    setup.purpose = PurposeOf(plan);
+    setup.purpose = purpose;
     setup.prompt = PromptOf(plan);
     setup.showProgress = ::isatty(STDERR_FILENO) == 1 && !request.quiet;
     setup.bytesTotal = plan.bytesTotal;
     setup.files = static_cast<int>(plan.jobs.size());
     setup.force = request.force;
     Session session(setup, std::move(terminal), std::move(given));
-    ProgramState state;
-    state.CryptAlgId = AlgorithmFor(request);
     const std::vector<FileOutcome> outcomes = RunBatch(state, session, plan.jobs, JobsFor(request));
     return Summarize(plan.jobs, outcomes, request.quiet);
 }

@@ -6,6 +6,7 @@
 
 #include "AppVersion.h"
 #include "crypt/CryptMod.h"
+#include "run/Container.h"
 
 namespace nachtwache::cli {
 
@@ -22,8 +23,10 @@ const OptionRow OptionRows[] = {
     {{"e", "encrypt"}, {}, "jede DATEI verschlüsseln, wie immer sie heißt"},
     {{"d", "decrypt"}, {}, "jede DATEI entschlüsseln"},
     {{"hash"},
-     "md2|md5|sha1",
-     "Hash für neue Container (sonst die Wahl des Desktop-Programms, ohne sie MD2)"},
+     "NAME",
+     "md2, md5 oder sha1 (Hash des Originals), argon2id (der starke Container, den nur "
+     "Nachtwache 2.1 und neuer liest); ohne Angabe die Wahl des Desktop-Programms, ohne "
+     "sie md2"},
     {{"o", "output"},
      "PFAD",
      "Name der Ausgabe (nur mit einer DATEI); \"-\" ist die Standardausgabe"},
@@ -60,6 +63,9 @@ std::optional<std::int16_t> AlgorithmNamed(const QString &name) {
     }
     if (lower == QLatin1String("sha1")) {
         return AlgorithmSha1;
+    }
+    if (lower == QLatin1String("argon2id")) {
+        return AlgorithmArgon2id;
     }
     return std::nullopt;
 }
@@ -117,7 +123,8 @@ private:
         if (parser_.isSet("hash")) {
             request_.algorithmId = AlgorithmNamed(parser_.value("hash"));
             if (!request_.algorithmId) {
-                return QStringLiteral("Unbekannter Hash \"%1\"; möglich sind md2, md5 und sha1.")
+                return QStringLiteral(
+                           "Unbekannter Hash \"%1\"; möglich sind md2, md5, sha1 und argon2id.")
                     .arg(parser_.value("hash"));
             }
         }

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "run/Container.h"
+
 namespace nachtwache::cli {
 
 namespace {
@@ -63,8 +65,12 @@ Plan MakePlan(const CliRequest &request, const StandardStreams &streams) {
     return plan;
 }
 
-PasswordPurpose PurposeOf(const Plan &plan) {
-    return plan.encrypts ? PasswordPurpose::NewContainer : PasswordPurpose::OpenContainer;
+PasswordPurpose PurposeOf(const Plan &plan, std::int16_t algorithmId) {
+    if (!plan.encrypts) {
+        return PasswordPurpose::OpenContainer;
+    }
+    return algorithmId == AlgorithmArgon2id ? PasswordPurpose::NewStrongContainer
+                                            : PasswordPurpose::NewContainer;
 }
 
 QString PromptOf(const Plan &plan) {

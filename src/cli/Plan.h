@@ -36,8 +36,9 @@ struct Plan {
 
 [[nodiscard]] Plan MakePlan(const CliRequest &request, const StandardStreams &streams);
 
-// New containers need the password typed twice: it serves every file of the call.
-[[nodiscard]] PasswordPurpose PurposeOf(const Plan &plan);
+// New containers need the password typed twice: it serves every file of the call. Those of
+// the strong container (algorithm 4) take any character.
+[[nodiscard]] PasswordPurpose PurposeOf(const Plan &plan, std::int16_t algorithmId = 1);
 [[nodiscard]] QString PromptOf(const Plan &plan);
 
 }  // namespace nachtwache::cli

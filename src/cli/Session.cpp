@@ -73,12 +73,11 @@ DoubtAnswer Session::doubtfulPassword(const std::string &file, const Judgement &
     if (setup_.force) {
         return DoubtAnswer::GoOn;
     }
-    constexpr int MostRetries = 3;
     std::lock_guard passwordLock(passwordMutex_);
     const QString doubt = DoubtSentence(judgement);
     std::lock_guard lock(outputMutex_);
     clearProgressLine();
-    if (terminal_ && passwordTyped_ && setup_.files == 1 && passwordRetries_ < MostRetries) {
+    if (mayAskAgain()) {
         ++passwordRetries_;
         writeError(Prefixed(file, doubt + QStringLiteral(" Bitte noch einmal.")));
         password_.reset();  // the next run's question goes to the terminal again
@@ -98,6 +97,26 @@ DoubtAnswer Session::doubtfulPassword(const std::string &file, const Judgement &
     }
     writeError(Prefixed(file, doubt + QStringLiteral(" Es wurde nichts geschrieben.")));
     return DoubtAnswer::Skip;
+}
+
+DoubtAnswer Session::wrongPassword(const std::string &file) {
+    std::lock_guard passwordLock(passwordMutex_);
+    std::lock_guard lock(outputMutex_);
+    clearProgressLine();
+    const QString wrong = Sentence(Refusal{Reason::WrongPassword, file, 0, 0});
+    if (mayAskAgain()) {
+        ++passwordRetries_;
+        writeError(Prefixed(file, wrong + QStringLiteral(" Bitte noch einmal.")));
+        password_.reset();
+        return DoubtAnswer::AskAgain;
+    }
+    writeError(Prefixed(file, wrong + QStringLiteral(" Es wurde nichts geschrieben.")));
+    return DoubtAnswer::Skip;
+}
+
+bool Session::mayAskAgain() const {
+    constexpr int MostRetries = 3;
+    return terminal_ && passwordTyped_ && setup_.files == 1 && passwordRetries_ < MostRetries;
 }
 
 void Session::say(const QString &line) {

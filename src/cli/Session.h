@@ -56,6 +56,10 @@ public:
     // password would not serve the other files: the terminal may let the file go on,
     // otherwise nothing is written for it.
     DoubtAnswer doubtfulPassword(const std::string &file, const Judgement &judgement);
+    // The password is wrong for certain (the strong container): a single file whose password
+    // was typed is asked for again, up to three times; otherwise the file is given up
+    // (Skip), said so.
+    DoubtAnswer wrongPassword(const std::string &file);
     // A line of the program's own on standard error.
     void say(const QString &line);
 
@@ -73,6 +77,8 @@ public:
     void clearProgress();
 
 private:
+    // Expects passwordMutex_ and outputMutex_ to be held.
+    bool mayAskAgain() const;
     // These two expect outputMutex_ to be held.
     void writeError(const QByteArray &bytes);
     void clearProgressLine();

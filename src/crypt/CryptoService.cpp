@@ -187,7 +187,8 @@ struct CipherKey::State {
         }
     }
     // The same stream at the same position; null openSsl when OpenSSL cannot copy it.
-    explicit State(const State *other) : openSsl(CopiedContext(other->openSsl)), nettle(other->nettle) {}
+    explicit State(const State *other)
+        : openSsl(CopiedContext(other->openSsl)), nettle(other->nettle) {}
     ~State() {
         EVP_CIPHER_CTX_free(openSsl);  // wipes the key schedule too
         Wipe(nettle);

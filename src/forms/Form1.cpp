@@ -2,6 +2,7 @@
 #include "forms/Form1.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -15,6 +16,7 @@
 #include "forms/Placement.h"
 #include "routines/HelpAndLinks.h"
 #include "run/AlgorithmChoice.h"
+#include "run/Container.h"
 
 namespace nachtwache {
 
@@ -26,6 +28,9 @@ struct ControlLayout {
     QRect geometry;
 };
 
+// What the fourth choice and its note add below the original three, in twips.
+constexpr int StrongChoiceHeight = 1110;
+
 }  // namespace
 
 Form1::Form1(ProgramState &state, MainWindowServices &ui)
@@ -36,7 +41,7 @@ Form1::Form1(ProgramState &state, MainWindowServices &ui)
       ui_(ui) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("?"));
-    setFixedSize(FromTwips(0, 0, 4335, 2580).size());
+    setFixedSize(FromTwips(0, 0, 4335, 2580 + StrongChoiceHeight).size());
     setWindowIcon(KeyIcon());
     SetAccessibleRole(*this, QAccessible::Window);
     setFont(DialogFont(font()));
@@ -52,20 +57,21 @@ void Form1::buildPictures() {
     digits->setAccessibleName(QStringLiteral("Binärziffern"));
     auto *banner = new ClickablePicture(MakerBannerHorizontal, this);
     banner->setObjectName(QStringLiteral("Image1"));
-    banner->setGeometry(FromTwips(60, 2040, 1575, 435));
+    banner->setGeometry(FromTwips(60, 2040 + StrongChoiceHeight, 1575, 435));
     connect(banner, &ClickablePicture::clicked, this, [this] { OpenMakerSite(ui_); });
 }
 
 void Form1::buildAlgorithmChoice() {
     auto *frame = new QGroupBox(QStringLiteral("Verschlüsselungsmethoden"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
-    frame->setGeometry(FromTwips(1680, 60, 2595, 1875));
+    frame->setGeometry(FromTwips(1680, 60, 2595, 1875 + StrongChoiceHeight));
     frame->setFocusPolicy(Qt::NoFocus);
 
     const ControlLayout layouts[] = {
         {AlgorithmMd2, "MD2 (128 Bit)", FromTwips(240, 480, 1500, 195)},
         {AlgorithmMd5, "MD5 (128 Bit)", FromTwips(240, 960, 2222, 195)},
         {AlgorithmSha1, "SHA (160 Bit)", FromTwips(240, 1440, 2222, 195)},
+        {AlgorithmArgon2id, "Argon2id (256 Bit)", FromTwips(240, 1920, 2222, 195)},
     };
     for (const auto &layout : layouts) {
         auto *option = new QRadioButton(QString::fromUtf8(layout.caption), frame);
@@ -80,17 +86,25 @@ void Form1::buildAlgorithmChoice() {
         });
         options_[static_cast<std::size_t>(index)] = option;
     }
+    // The original program cannot read what the fourth choice writes.
+    auto *note = new QLabel(QStringLiteral("Lesbar nur mit Nachtwache 2.1 und neuer."), frame);
+    note->setObjectName(QStringLiteral("lblStrongNote"));
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note->setGeometry(FromTwips(240 + 285, 2160, 2222 - 285, 585));
+    options_[AlgorithmArgon2id]->setAccessibleDescription(note->text());
 }
 
 void Form1::buildButtons() {
     const ControlLayout layouts[] = {
-        {OkButton, "&OK", FromTwips(3450, 2040, 795, 435)},
-        {HelpButton, "&Hilfe", FromTwips(2580, 2040, 795, 435)},
-        {InfoButton, "&Info", FromTwips(1680, 2040, 825, 435)},
+        {OkButton, "&OK", FromTwips(3450, 2040 + StrongChoiceHeight, 795, 435)},
+        {HelpButton, "&Hilfe", FromTwips(2580, 2040 + StrongChoiceHeight, 795, 435)},
+        {InfoButton, "&Info", FromTwips(1680, 2040 + StrongChoiceHeight, 825, 435)},
     };
-    QWidget *previous = options_[AlgorithmSha1];
+    QWidget *previous = options_[AlgorithmArgon2id];
     setTabOrder(options_[AlgorithmMd2], options_[AlgorithmMd5]);
     setTabOrder(options_[AlgorithmMd5], options_[AlgorithmSha1]);
+    setTabOrder(options_[AlgorithmSha1], options_[AlgorithmArgon2id]);
     for (const auto &layout : layouts) {
         auto *button = new QPushButton(QString::fromUtf8(layout.caption), this);
         button->setObjectName(QStringLiteral("Btn%1").arg(layout.index));

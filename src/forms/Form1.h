@@ -7,9 +7,9 @@
 
 #include <QWidget>
 
+#include "forms/MainWindowServices.h"
 #include "run/ExitStatus.h"
 #include "run/ProgramState.h"
-#include "forms/MainWindowServices.h"
 
 class QRadioButton;
 
@@ -42,7 +42,7 @@ private:
 
     ProgramState &state_;
     MainWindowServices &ui_;
-    std::array<QRadioButton *, 4> options_{};  // by algorithm id; 0 unused
+    std::array<QRadioButton *, 5> options_{};  // by algorithm id; 0 unused
 };
 
 // Hides the window's control named "Image2".

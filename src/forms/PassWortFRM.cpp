@@ -170,8 +170,9 @@ void PassWortFRM::cmdOK_Click() {
 // A new password must be typed the same twice, must be one whose every character keeps
 // its own byte, and an empty one must be meant.
 bool PassWortFRM::confirmedBeforeAccepting() {
-    const NewPasswordCheck check = CheckNewPassword(Utf8Password(UnitsOf(txtPassword->text())),
-                                                    Utf8Password(UnitsOf(txtPasswordWdh->text())));
+    const NewPasswordCheck check =
+        CheckNewPassword(Utf8Password(UnitsOf(txtPassword->text())),
+                         Utf8Password(UnitsOf(txtPasswordWdh->text())), purpose_);
     switch (check.verdict) {
         case NewPasswordVerdict::Accepted:
             return true;

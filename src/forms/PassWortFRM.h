@@ -38,7 +38,7 @@ private:
     void cmdOK_Click();
     [[nodiscard]] bool confirmedBeforeAccepting();
     void refocusPassword();
-    bool encrypting() const { return purpose_ == PasswordPurpose::NewContainer; }
+    bool encrypting() const { return IsNew(purpose_); }
 
     PasswordPurpose purpose_;
     QString fileName_;

@@ -9,7 +9,7 @@
 
 namespace nachtwache {
 
-// The stored choice, or 1 (MD2) when nothing usable is stored.
+// The stored choice, 1 (MD2) to 4 (Argon2id), or 1 when nothing usable is stored.
 [[nodiscard]] std::int16_t StoredAlgorithmChoice(SettingsStore &store);
 
 // Makes index the algorithm of future encryptions and, once the load is over, stores it.

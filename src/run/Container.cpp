@@ -41,6 +41,13 @@ std::string ContainerHeader(std::int16_t algorithmId) {
            HexPadded(algorithmId, AlgorithmFieldLength);
 }
 
+bool StartsAsStrongContainer(std::span<const std::uint8_t> data) {
+    constexpr std::string_view StrongVersion = "0200";
+    return data.size() >= MagicLength + VersionLength &&
+           Field(data, 0, MagicLength) == ContainerMagic &&
+           Field(data, MagicLength, VersionLength) == StrongVersion;
+}
+
 HeaderReading ReadContainerHeader(std::span<const std::uint8_t> data) {
     if (data.size() < ContainerHeaderLength) {
         return {HeaderCheck::TooShort};

@@ -21,7 +21,14 @@ inline constexpr std::string_view ContainerExtension = ".nachtwache";
 inline constexpr std::int32_t ContainerFormatVersion = 256;
 inline constexpr std::size_t ContainerHeaderLength = 24;
 
+// The choice that writes the strong container of format 0200 instead of a hash's 0100.
+inline constexpr std::int16_t AlgorithmArgon2id = 4;
+
 std::string ContainerHeader(std::int16_t algorithmId);
+
+// Whether the first bytes are the magic and the version "0200" of the strong container;
+// its own reader checks the rest.
+[[nodiscard]] bool StartsAsStrongContainer(std::span<const std::uint8_t> data);
 
 // The reader's checks, in the order they are made; the first that fails decides.
 enum class HeaderCheck { Valid, TooShort, WrongMagic, WrongVersion, UnknownAlgorithm };

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include <QFile>
 
@@ -12,6 +14,7 @@
 #include "run/Container.h"
 #include "run/Interruption.h"
 #include "run/PasswordRule.h"
+#include "run/RecordTransfer.h"
 #include "run/RunOutput.h"
 #include "run/Transfer.h"
 
@@ -101,6 +104,113 @@ private:
 
 }  // namespace
 
+// The strong container's head, read on from its first 24 bytes: every refusal that needs no
+// password is made here, before any large allocation. What is read beyond the head is the
+// start of the records.
+struct StrongHeadReader {
+    static std::optional<Refusal> Read(Job &job, Bytes start) {
+        const std::size_t wanted = format0200::ShortestLength;
+        const std::size_t have = start.size();
+        start.resize(wanted);
+        const ReadResult more = job.input_.read(std::span(start).subspan(have));
+        if (more.errorNumber != 0) {
+            return Refused(Reason::CannotRead, job.source(), more.errorNumber);
+        }
+        start.resize(have + more.count);
+        // A file's size is known; a stream that gave less than asked has ended.
+        const std::optional<std::uint64_t> total = job.input_.sized()
+                                                       ? std::optional(job.input_.size())
+                                                       : std::optional<std::uint64_t>(start.size());
+        const format0200::HeadReading reading = format0200::ReadHead(start, total);
+        switch (reading.check) {
+            case format0200::HeadCheck::Valid:
+                break;
+            case format0200::HeadCheck::Incompatible:
+                return Refused(Reason::Incompatible);
+            case format0200::HeadCheck::NeedsMore:
+            case format0200::HeadCheck::Damaged:
+                return Refused(Reason::Damaged, job.source());
+            case format0200::HeadCheck::ParametersOutOfBounds:
+                return Refused(Reason::HostileParameters, job.source());
+        }
+        job.strong_ = true;
+        job.algorithmId_ = AlgorithmArgon2id;
+        job.head_ = reading.head;
+        job.start_.assign(start.begin() + format0200::HeadLength, start.end());
+        return std::nullopt;
+    }
+};
+
+namespace {
+
+std::optional<Refusal> ReadStrongHead(Job &job, Bytes start) {
+    return StrongHeadReader::Read(job, std::move(start));
+}
+
+// Argon2id takes 256 MiB: two at once at most, however many files run at once.
+class DerivationSlots {
+public:
+    void acquire() {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [this] { return inUse_ < Most; });
+        ++inUse_;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            --inUse_;
+        }
+        freed_.notify_one();
+    }
+
+private:
+    static constexpr int Most = 2;
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    int inUse_ = 0;
+};
+
+DerivationSlots &Derivations() {
+    static DerivationSlots shared;
+    return shared;
+}
+
+Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> &head,
+                          const SecretBytes &password) {
+    std::optional<SecretBytes> bytes = NfcPassword(password);
+    if (!bytes) {
+        return Refused(Reason::PasswordNotUtf8, job.source());
+    }
+    Derivations().acquire();
+    const struct Release {
+        ~Release() { Derivations().release(); }
+    } release;
+    if (!head) {
+        format0200::Encrypting encrypting = format0200::StartEncrypting(*bytes);
+        if (!encrypting.encryptor) {
+            return Refused(Reason::KeyDerivationFailed, job.source());
+        }
+        return Key(std::move(*encrypting.encryptor));
+    }
+    format0200::KeyDerivation derived = format0200::DeriveKey(*head, *bytes);
+    switch (derived.check) {
+        case format0200::KeyCheck::Ok:
+            break;
+        case format0200::KeyCheck::WrongPassword:
+            return Refused(Reason::WrongPassword, job.source());
+        case format0200::KeyCheck::DerivationFailed:
+            return Refused(Reason::KeyDerivationFailed, job.source());
+    }
+    std::optional<format0200::Decryptor> decryptor =
+        format0200::StartDecrypting(*derived.key, *head);
+    if (!decryptor) {
+        return Refused(Reason::KeyDerivationFailed, job.source());
+    }
+    return Key(std::move(*decryptor));
+}
+
+}  // namespace
+
 bool RunDecrypts(const std::string &path, RunDirection direction) {
     return direction == RunDirection::ByName ? IsContainerName(path)
                                              : direction == RunDirection::Decrypt;
@@ -127,7 +237,9 @@ Outcome<Job> Prepare(JobRequest request) {
     const JobRequest &asked = job.request_;
     if (!decrypts) {
         job.algorithmId_ = asked.algorithmId;
-        job.header_ = ContainerHeader(asked.algorithmId);
+        job.strong_ = asked.algorithmId == AlgorithmArgon2id;
+        // The strong container's head comes with its key: its salt is new for each.
+        job.header_ = job.strong_ ? std::string() : ContainerHeader(asked.algorithmId);
         job.output_ = OutputChosen(asked) ? asked.outputName : ContainerNameOf(asked.path);
     } else {
         Bytes header(ContainerHeaderLength);
@@ -136,11 +248,17 @@ Outcome<Job> Prepare(JobRequest request) {
             return Refused(Reason::CannotRead, asked.path, headerRead.errorNumber);
         }
         header.resize(headerRead.count);
-        const HeaderReading reading = ReadContainerHeader(header);
-        if (reading.check != HeaderCheck::Valid) {
-            return Refused(Reason::Incompatible);
+        if (StartsAsStrongContainer(header)) {
+            if (auto refusal = ReadStrongHead(job, std::move(header))) {
+                return *refusal;
+            }
+        } else {
+            const HeaderReading reading = ReadContainerHeader(header);
+            if (reading.check != HeaderCheck::Valid) {
+                return Refused(Reason::Incompatible);
+            }
+            job.algorithmId_ = reading.algorithmId;
         }
-        job.algorithmId_ = reading.algorithmId;
         if (!OutputChosen(asked) && !IsContainerName(asked.path)) {
             return Refused(Reason::NotContainerName, asked.path);
         }
@@ -149,13 +267,16 @@ Outcome<Job> Prepare(JobRequest request) {
             return Refused(Reason::NoPlainName, asked.path);
         }
         job.output_ = OutputChosen(asked) ? asked.outputName : plainName;
-        // Read ahead, so that a pipe's start can be judged and still be decrypted.
-        job.start_.resize(JudgedStartLength);
-        const ReadResult startRead = job.input_.read(job.start_);
-        if (startRead.errorNumber != 0) {
-            return Refused(Reason::CannotRead, asked.path, startRead.errorNumber);
+        // Read ahead, so that a pipe's start can be judged and still be decrypted. The
+        // strong container needs no judge: its check value tells.
+        if (!job.strong_) {
+            job.start_.resize(JudgedStartLength);
+            const ReadResult startRead = job.input_.read(job.start_);
+            if (startRead.errorNumber != 0) {
+                return Refused(Reason::CannotRead, asked.path, startRead.errorNumber);
+            }
+            job.start_.resize(startRead.count);
         }
-        job.start_.resize(startRead.count);
     }
     if (asked.outputDescriptor >= 0) {
         job.output_.clear();
@@ -168,6 +289,9 @@ Outcome<Job> Prepare(JobRequest request) {
 
 Outcome<Key> Unlock(const Job &job, SecretBytes &&passwordUtf8) {
     const SecretBytes password = std::move(passwordUtf8);
+    if (job.strong()) {
+        return UnlockStrong(job, job.head_, password);
+    }
     std::optional<SecretBytes> bytes = Windows1252Password(password);
     if (!bytes) {
         return Refused(Reason::PasswordNotUtf8, job.source());
@@ -180,8 +304,12 @@ Outcome<Key> Unlock(const Job &job, SecretBytes &&passwordUtf8) {
 }
 
 Judgement Judge(const Job &job, const Key &key) {
-    auto trial = key.stream().clone();
-    if (!job.decrypts() || !trial) {
+    const auto *stream = std::get_if<crypto::CipherKey>(&key.stream());
+    if (!job.decrypts() || stream == nullptr) {
+        return {};
+    }
+    auto trial = stream->clone();
+    if (!trial) {
         return {};
     }
     Bytes start = job.start_;
@@ -217,8 +345,8 @@ public:
         const InterruptionGuard interruptions;
         int errorNumber = 0;
         const JobRequest &asked = job_.request_;
-        const OutputNaming naming = asked.outputName.empty() ? OutputNaming::NumberedWhenTaken
-                                                             : OutputNaming::ExactName;
+        const OutputNaming naming =
+            asked.outputName.empty() ? OutputNaming::NumberedWhenTaken : OutputNaming::ExactName;
         RunOutput output = asked.outputDescriptor >= 0
                                ? RunOutput::Stream(asked.outputDescriptor)
                                : RunOutput::NewFile(job_.output_, naming, errorNumber);
@@ -227,22 +355,18 @@ public:
         }
         output.limitPermissionsTo(job_.input_.permissions());
         progress_.bytesTotal = job_.size();
-        errorNumber = output.reserve(job_.header_.size() + job_.size());
+        errorNumber = output.reserve(expectedOutputSize());
         if (errorNumber == 0) {
-            errorNumber = output.write(
-                std::span(reinterpret_cast<const std::uint8_t *>(job_.header_.data()),
-                          job_.header_.size()));
+            errorNumber = output.write(std::span(
+                reinterpret_cast<const std::uint8_t *>(job_.header_.data()), job_.header_.size()));
         }
         if (errorNumber != 0) {
-            return output.isStream() ? Refused(Reason::StreamWriteFailed, job_.source(), errorNumber)
-                                     : Refused(Reason::CannotWrite, job_.output_, errorNumber);
+            return output.isStream()
+                       ? Refused(Reason::StreamWriteFailed, job_.source(), errorNumber)
+                       : Refused(Reason::CannotWrite, job_.output_, errorNumber);
         }
         StartThenRest source(job_.start_, job_.input_);
-        const bool inline_ =
-            job_.input_.sized() && job_.size() <= LargestInlineTransfer;
-        const TransferResult transfer =
-            TransformStream(source, output, key_.stream(), progress_,
-                            inline_ ? TransferThreads::Caller : TransferThreads::CallerAndHelper);
+        const TransferResult transfer = transform(source, output);
         if (const int signalNumber = PendingInterruption(); signalNumber != 0) {
             Refusal interrupted = Refused(Reason::Interrupted);
             interrupted.signalNumber = signalNumber;
@@ -252,6 +376,33 @@ public:
     }
 
 private:
+    std::uint64_t expectedOutputSize() const {
+        if (!job_.strong_) {
+            return job_.header_.size() + job_.size();
+        }
+        if (!job_.decrypts_) {
+            return format0200::ContainerLength(job_.size());
+        }
+        return format0200::PlainLength(format0200::HeadLength + job_.size()).value_or(0);
+    }
+
+    TransferResult transform(ByteSource &source, ByteSink &output) {
+        if (auto *encryptor = std::get_if<format0200::Encryptor>(&key_.stream())) {
+            const auto head = encryptor->head().bytes();
+            if (const int error = output.write(head); error != 0) {
+                return {TransferOutcome::WriteFailed, error};
+            }
+            return SealRecords(source, output, *encryptor, progress_);
+        }
+        if (auto *decryptor = std::get_if<format0200::Decryptor>(&key_.stream())) {
+            return OpenRecords(source, output, *decryptor, progress_);
+        }
+        const bool small = job_.input_.sized() && job_.size() <= LargestInlineTransfer;
+        return TransformStream(source, output, std::get<crypto::CipherKey>(key_.stream()),
+                               progress_,
+                               small ? TransferThreads::Caller : TransferThreads::CallerAndHelper);
+    }
+
     Outcome<std::string> endStream(const TransferResult &transfer) {
         switch (transfer.outcome) {
             case TransferOutcome::Cancelled:
@@ -260,6 +411,8 @@ private:
                 return Refused(Reason::StreamReadFailed, job_.source(), transfer.errorNumber);
             case TransferOutcome::WriteFailed:
                 return Refused(Reason::StreamWriteFailed, job_.source(), transfer.errorNumber);
+            case TransferOutcome::Damaged:
+                return Refused(Reason::StreamDamaged, job_.source());
             case TransferOutcome::Completed:
                 break;
         }
@@ -277,6 +430,8 @@ private:
                 return Refused(Reason::CannotRead, job_.source(), transfer.errorNumber);
             case TransferOutcome::WriteFailed:
                 return Refused(Reason::CannotWrite, job_.output_, transfer.errorNumber);
+            case TransferOutcome::Damaged:
+                return Refused(Reason::Damaged, job_.source());
             case TransferOutcome::Completed:
                 break;
         }

@@ -19,9 +19,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "crypt/Bytes.h"
 #include "crypt/CryptoService.h"
+#include "crypt/Format0200.h"
 #include "crypt/SecretBytes.h"
 #include "io/InputFile.h"
 #include "run/ProgramState.h"
@@ -45,15 +47,17 @@ struct JobRequest {
     int outputDescriptor = -1;
 };
 
-// The keyed stream of one job. Move-only; wipes its state when it goes.
+// The keyed stream of one job: RC4 for the original container, the records' stream for
+// the strong one. Move-only; wipes its state when it goes.
 class Key {
 public:
-    explicit Key(crypto::CipherKey stream) : stream_(std::move(stream)) {}
-    crypto::CipherKey &stream() { return stream_; }
-    const crypto::CipherKey &stream() const { return stream_; }
+    using Stream = std::variant<crypto::CipherKey, format0200::Encryptor, format0200::Decryptor>;
+    explicit Key(Stream stream) : stream_(std::move(stream)) {}
+    Stream &stream() { return stream_; }
+    const Stream &stream() const { return stream_; }
 
 private:
-    crypto::CipherKey stream_;
+    Stream stream_;
 };
 
 struct Judgement {
@@ -72,6 +76,8 @@ public:
     Job &operator=(const Job &) = delete;
 
     bool decrypts() const { return decrypts_; }
+    // Whether the container is (or will be) of the strong format 0200.
+    bool strong() const { return strong_; }
     const std::string &source() const { return request_.path; }
     // The implied or chosen name of the new file; empty when the output is a descriptor.
     const std::string &outputName() const { return output_; }
@@ -80,14 +86,19 @@ public:
     std::int16_t algorithmId() const { return algorithmId_; }
 
 private:
-    Job(JobRequest request, InputFile input) : request_(std::move(request)), input_(std::move(input)) {}
+    Job(JobRequest request, InputFile input)
+        : request_(std::move(request)), input_(std::move(input)) {}
     friend Outcome<Job> Prepare(JobRequest request);
     friend class JobRunner;
     friend Judgement Judge(const Job &job, const Key &key);
+    friend Outcome<Key> Unlock(const Job &job, SecretBytes &&passwordUtf8);
+    friend struct StrongHeadReader;
 
     JobRequest request_;
     InputFile input_;
     bool decrypts_ = false;
+    bool strong_ = false;
+    std::optional<format0200::Head> head_;  // a strong container's, when decrypting
     std::int16_t algorithmId_ = 1;
     std::string output_;
     std::string header_;  // written before the payload
@@ -97,6 +108,8 @@ private:
 [[nodiscard]] Outcome<Job> Prepare(JobRequest request);
 
 // Derives the key once. The password is wiped before this returns, whatever it returns.
+// For the strong container this takes about half a second and 256 MiB, freed before it
+// returns: call it off a window's thread. At most two run at once in a process.
 [[nodiscard]] Outcome<Key> Unlock(const Job &job, SecretBytes &&passwordUtf8);
 
 // Decrypting only: the start decrypted in memory with the key (which stays where it is)

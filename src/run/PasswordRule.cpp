@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include <string.h>
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
@@ -62,11 +64,14 @@ QString KindOf(char32_t codePoint) {
     if (codePoint >= 0x0600 && codePoint <= 0x06FF) {
         return QStringLiteral("arabische Buchstaben");
     }
-    if ((codePoint >= 0x2E80 && codePoint <= 0x9FFF) || (codePoint >= 0xAC00 && codePoint <= 0xD7AF) ||
-        (codePoint >= 0xF900 && codePoint <= 0xFAFF) || (codePoint >= 0x20000 && codePoint <= 0x3FFFF)) {
+    if ((codePoint >= 0x2E80 && codePoint <= 0x9FFF) ||
+        (codePoint >= 0xAC00 && codePoint <= 0xD7AF) ||
+        (codePoint >= 0xF900 && codePoint <= 0xFAFF) ||
+        (codePoint >= 0x20000 && codePoint <= 0x3FFFF)) {
         return QStringLiteral("chinesische, japanische oder koreanische Schriftzeichen");
     }
-    if ((codePoint >= 0x1F000 && codePoint <= 0x1FAFF) || (codePoint >= 0x2600 && codePoint <= 0x27BF)) {
+    if ((codePoint >= 0x1F000 && codePoint <= 0x1FAFF) ||
+        (codePoint >= 0x2600 && codePoint <= 0x27BF)) {
         return QStringLiteral("Emoji");
     }
     return QStringLiteral("andere Zeichen");
@@ -88,12 +93,14 @@ const QString EmptyPasswordQuestion = QStringLiteral(
 const QString UnmappableWarning = QStringLiteral(
     "WARNUNG:\\n\\nDas Passwort enthält %1 (%2), die Nachtwache in diesem Containerformat nicht "
     "voneinander unterscheiden kann.\\n\\nBitte verwenden Sie nur Buchstaben, Ziffern und "
-    "Zeichen westeuropäischer Tastaturen.");
+    "Zeichen westeuropäischer Tastaturen, oder wählen Sie Argon2id (256 Bit): Dieser Container "
+    "unterscheidet jedes Zeichen.");
 const QString NotUtf8Warning = QStringLiteral("Das Passwort ist kein gültiger UTF-8-Text.");
 
 }  // namespace
 
-NewPasswordCheck CheckNewPassword(const SecretBytes &first, const SecretBytes &second) {
+NewPasswordCheck CheckNewPassword(const SecretBytes &first, const SecretBytes &second,
+                                  PasswordPurpose purpose) {
     if (!std::ranges::equal(first.bytes(), second.bytes())) {
         return {NewPasswordVerdict::Mismatch, 0, {}};
     }
@@ -101,7 +108,9 @@ NewPasswordCheck CheckNewPassword(const SecretBytes &first, const SecretBytes &s
     if (!text.valid()) {
         return {NewPasswordVerdict::NotUtf8, 0, {}};
     }
-    const std::u16string unmappable = UnmappableWindows1252(text.text());
+    const std::u16string unmappable = purpose == PasswordPurpose::NewContainer
+                                          ? UnmappableWindows1252(text.text())
+                                          : std::u16string();
     if (!unmappable.empty()) {
         std::map<QString, int> kinds;
         int count = 0;
@@ -159,6 +168,25 @@ SecretBytes Utf8Password(std::u16string_view typed) {
     SecretBytes exact(static_cast<std::size_t>(end - begin));
     std::copy(begin, const_cast<char *>(end), reinterpret_cast<char *>(exact.bytes().data()));
     return exact;
+}
+
+std::optional<SecretBytes> NfcPassword(const SecretBytes &utf8) {
+    const Utf16Secret text(utf8);
+    if (!text.valid()) {
+        return std::nullopt;
+    }
+    // The raw units stay in the wiping buffer; only the normalised copy is Qt's, and it is
+    // wiped before it is freed.
+    const QString typed = QString::fromRawData(reinterpret_cast<const QChar *>(text.text().data()),
+                                               static_cast<qsizetype>(text.text().size()));
+    QString normalized = typed.normalized(QString::NormalizationForm_C);
+    SecretBytes bytes = Utf8Password({reinterpret_cast<const char16_t *>(normalized.utf16()),
+                                      static_cast<std::size_t>(normalized.size())});
+    if (normalized.constData() != typed.constData()) {
+        explicit_bzero(const_cast<QChar *>(normalized.constData()),
+                       static_cast<std::size_t>(normalized.size()) * sizeof(QChar));
+    }
+    return bytes;
 }
 
 }  // namespace nachtwache

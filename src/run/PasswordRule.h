@@ -14,15 +14,20 @@
 namespace nachtwache {
 
 enum class PasswordPurpose {
-    NewContainer,   // typed twice; must meet the rules below
-    OpenContainer,  // typed once; whatever was typed
+    NewContainer,        // format 0100: typed twice; must meet the rules below
+    NewStrongContainer,  // format 0200: the same, but any character is allowed
+    OpenContainer,       // typed once; whatever was typed
 };
+
+[[nodiscard]] constexpr bool IsNew(PasswordPurpose purpose) {
+    return purpose != PasswordPurpose::OpenContainer;
+}
 
 enum class NewPasswordVerdict {
     Accepted,
-    Mismatch,      // the two entries differ
-    Unmappable,    // characters without a Windows-1252 byte, for a container of format 0100
-    NotUtf8,       // bytes that are no text: the key would depend on a guess
+    Mismatch,         // the two entries differ
+    Unmappable,       // characters without a Windows-1252 byte, for a container of format 0100
+    NotUtf8,          // bytes that are no text: the key would depend on a guess
     AskIfMeantEmpty,  // empty: acceptable only when the user confirms it
 };
 
@@ -33,9 +38,11 @@ struct NewPasswordCheck {
     QString unmappableKinds;
 };
 
-// In the order the original dialog checked: equal, then the characters, then empty.
-[[nodiscard]] NewPasswordCheck CheckNewPassword(const SecretBytes &first,
-                                                const SecretBytes &second);
+// In the order the original dialog checked: equal, then the characters (for format 0100
+// only), then empty.
+[[nodiscard]] NewPasswordCheck CheckNewPassword(
+    const SecretBytes &first, const SecretBytes &second,
+    PasswordPurpose purpose = PasswordPurpose::NewContainer);
 
 // The message for a verdict other than Accepted, with "\n" line breaks: the warnings of the
 // password dialog, the question about an empty password.
@@ -47,5 +54,9 @@ struct NewPasswordCheck {
 
 // The UTF-16 units of a text typed into a box, as UTF-8 in a buffer that wipes itself.
 [[nodiscard]] SecretBytes Utf8Password(std::u16string_view typed);
+
+// The password's bytes for a container of format 0200: its NFC form in UTF-8. Empty when
+// the bytes are no UTF-8.
+[[nodiscard]] std::optional<SecretBytes> NfcPassword(const SecretBytes &utf8);
 
 }  // namespace nachtwache

@@ -82,6 +82,25 @@ QString SentenceTemplate(Reason reason) {
                 "Ausgabe ist unvollständig.");
         case Reason::PasswordNotUtf8:
             return QStringLiteral("Das Passwort ist kein gültiger UTF-8-Text.");
+        case Reason::WrongPassword:
+            return QStringLiteral("Das Passwort ist falsch.");
+        case Reason::Damaged:
+            return QStringLiteral(
+                "Die Datei\\n%1\\nist beschädigt oder unvollständig.\\n\\nEs wurde nichts "
+                "geschrieben.");
+        case Reason::HostileParameters:
+            return QStringLiteral(
+                "Die Datei\\n%1\\nverlangt für ihren Schlüssel mehr Speicher oder Rechenzeit, "
+                "als Nachtwache zulässt; sie ist beschädigt oder nicht von Nachtwache.\\n\\nEs "
+                "wurde nichts geschrieben.");
+        case Reason::KeyDerivationFailed:
+            return QStringLiteral(
+                "Für den Schlüssel der Datei\\n%1\\nfehlt der Arbeitsspeicher (etwa 256 MB).\\n\\n"
+                "Es wurde nichts geschrieben.");
+        case Reason::StreamDamaged:
+            return QStringLiteral(
+                "Die Datei\\n%1\\nist beschädigt oder unvollständig.\\n\\nDie Ausgabe ist "
+                "unvollständig.");
         case Reason::Cancelled:
         case Reason::Interrupted:
             break;

@@ -13,23 +13,29 @@
 namespace nachtwache {
 
 enum class Reason {
-    OneFileOnly,        // no regular file: a folder, a device, a socket, or several names
+    OneFileOnly,  // no regular file: a folder, a device, a socket, or several names
     NoSuchFile,
-    NoAccess,           // the path cannot be reached: a folder on the way is closed
-    Incompatible,       // not a container of a format this version reads
-    NotContainerName,   // decrypting a name without the extension, and no output named
-    NoPlainName,        // the name is the extension alone
-    OutputTaken,        // an exact output name that is taken
+    NoAccess,          // the path cannot be reached: a folder on the way is closed
+    Incompatible,      // not a container of a format this version reads
+    NotContainerName,  // decrypting a name without the extension, and no output named
+    NoPlainName,       // the name is the extension alone
+    OutputTaken,       // an exact output name that is taken
     CannotRead,
     CannotWrite,
     SourceChanged,
     CipherUnavailable,
-    StreamReadFailed,   // the output went to a stream: what it got cannot be taken back
+    StreamReadFailed,  // the output went to a stream: what it got cannot be taken back
     StreamWriteFailed,
     StreamSourceChanged,
     PasswordNotUtf8,
-    Cancelled,          // the user stopped it; nothing to say
-    Interrupted,        // a signal stopped it; nothing to say
+    // The strong container: a wrong password is known for certain, and so is any change.
+    WrongPassword,
+    Damaged,              // changed, cut or lengthened; never a wrong password
+    HostileParameters,    // a key derivation beyond the bounds the program allows
+    KeyDerivationFailed,  // no memory for it: says nothing about the password
+    StreamDamaged,        // the same, found while writing to a stream
+    Cancelled,            // the user stopped it; nothing to say
+    Interrupted,          // a signal stopped it; nothing to say
 };
 
 struct Refusal {

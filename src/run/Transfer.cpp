@@ -180,11 +180,10 @@ bool Cancelled(const TransferProgress &progress) {
     return progress.cancelRequested.load() || PendingInterruption() != 0;
 }
 
-TransferResult TransformOnCallingThread(ByteSource &source, ByteSink &sink,
-                                        crypto::CipherKey &key, TransferProgress &progress) {
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::max<std::uint64_t>(progress.bytesTotal, 1) + 1,
-                                TransferChunkSize)));
+TransferResult TransformOnCallingThread(ByteSource &source, ByteSink &sink, crypto::CipherKey &key,
+                                        TransferProgress &progress) {
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::max<std::uint64_t>(progress.bytesTotal, 1) + 1, TransferChunkSize)));
     for (;;) {
         if (Cancelled(progress)) {
             return {TransferOutcome::Cancelled, 0};

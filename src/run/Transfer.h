@@ -15,7 +15,8 @@ namespace nachtwache {
 
 inline constexpr std::size_t TransferChunkSize = std::size_t{1} << 20;
 
-enum class TransferOutcome { Completed, Cancelled, ReadFailed, WriteFailed };
+// Damaged: only for the strong container, whose records tell any change.
+enum class TransferOutcome { Completed, Cancelled, ReadFailed, WriteFailed, Damaged };
 
 struct TransferResult {
     TransferOutcome outcome = TransferOutcome::Completed;

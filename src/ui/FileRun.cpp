@@ -34,6 +34,22 @@ QString CaptionFor(const Job &job) {
         .arg(ShortName(job.source()));
 }
 
+// The strong container's key takes about half a second: the window's thread shows the
+// progress window meanwhile, should it take longer.
+Outcome<Key> UnlockWithProgress(FileRunDialogue &dialogue, const Job &job, SecretBytes password) {
+    if (!job.strong()) {
+        return Unlock(job, std::move(password));
+    }
+    TransferProgress progress;
+    progress.bytesTotal = job.size();
+    std::optional<Outcome<Key>> key;
+    dialogue.followWork(CaptionFor(job), progress, [&] {
+        key.emplace(Unlock(job, std::move(password)));
+        progress.finished = true;
+    });
+    return std::move(*key);
+}
+
 ExitStatus RunWithProgress(FileRunDialogue &dialogue, Job job, Key key) {
     const QString caption = CaptionFor(job);
     TransferProgress progress;
@@ -64,15 +80,21 @@ ExitStatus ProcessFile(const ProgramState &state, FileRunDialogue &dialogue,
         return Refuse(dialogue, prepared.refusal());
     }
     Job job = std::move(prepared.value());
-    const PasswordPurpose purpose =
-        job.decrypts() ? PasswordPurpose::OpenContainer : PasswordPurpose::NewContainer;
-    // A password that seems wrong is asked again for as long as the user wants.
+    const PasswordPurpose purpose = job.decrypts() ? PasswordPurpose::OpenContainer
+                                    : job.strong() ? PasswordPurpose::NewStrongContainer
+                                                   : PasswordPurpose::NewContainer;
+    // A wrong password, or one that seems wrong, is asked again for as long as the user
+    // wants.
     for (;;) {
         std::optional<SecretBytes> password = RequestPassword(dialogue, purpose, ShortName(path));
         if (!password) {
             return ExitStatus::Cancelled;
         }
-        Outcome<Key> key = Unlock(job, std::move(*password));
+        Outcome<Key> key = UnlockWithProgress(dialogue, job, std::move(*password));
+        if (!key.ok() && key.refusal().reason == Reason::WrongPassword) {
+            dialogue.showRefusal(Sentence(key.refusal()));
+            continue;
+        }
         if (!key.ok()) {
             return Refuse(dialogue, key.refusal());
         }

@@ -121,7 +121,7 @@ std::optional<SecretBytes> QtDesktop::askPassword(PasswordPurpose purpose,
 }
 
 MessageAnswer QtDesktop::showMessage(const QString &text, MessageIcon icon,
-                                           MessageButtons buttons) {
+                                     MessageButtons buttons) {
     QMessageBox box;
     box.setWindowTitle(QStringLiteral("Nachtwache"));
     box.setTextFormat(Qt::PlainText);  // a file name must never be read as markup

@@ -19,8 +19,8 @@ std::optional<SecretBytes> ScriptedDesktop::askPassword(PasswordPurpose purpose,
     if (!typed) {
         return std::nullopt;
     }
-    return Utf8Password(
-        {reinterpret_cast<const char16_t *>(typed->utf16()), static_cast<std::size_t>(typed->size())});
+    return Utf8Password({reinterpret_cast<const char16_t *>(typed->utf16()),
+                         static_cast<std::size_t>(typed->size())});
 }
 
 bool ScriptedDesktop::decryptDespiteDoubt(const QString &doubt) {

@@ -10,8 +10,8 @@ namespace nachtwache::test {
 namespace {
 
 SecretBytes Utf8Of(const QString &typed) {
-    return Utf8Password(
-        {reinterpret_cast<const char16_t *>(typed.utf16()), static_cast<std::size_t>(typed.size())});
+    return Utf8Password({reinterpret_cast<const char16_t *>(typed.utf16()),
+                         static_cast<std::size_t>(typed.size())});
 }
 
 }  // namespace

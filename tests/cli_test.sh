@@ -120,6 +120,34 @@ check "Yes decrypts all the same, status 0" is "$?" 0
 check "into a file of the letter's length" \
     is "$(stat -c %s "$folder/Brief-md5.txt")" "$(stat -c %s "$data/Brief.txt")"
 
+echo "== the strong container"
+fresh_folder strong
+printf 'Schl\xc3\xbcssel-\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c\n' >"$work/strong-password"
+(cd "$folder" && "$program" -q --hash argon2id --password-file "$work/strong-password" Brief.txt)
+check "--hash argon2id takes a password beyond Windows-1252, status 0" is "$?" 0
+check "and writes the strong container" is "$(head -c 24 "$folder/Brief.txt.nachtwache")" \
+    "NACHTWACHE_by_QX02000001"
+mv "$folder/Brief.txt" "$folder/Brief.txt.original"
+before=$(snapshot "$folder")
+(cd "$folder" && setsid -w "$program" --password-file "$work/wrong" Brief.txt.nachtwache) \
+    </dev/null 2>"$work/stderr"
+check "a wrong password without a terminal: status 1" is "$?" 1
+check "is said for certain" grep -q "Brief.txt.nachtwache: Das Passwort ist falsch. Es wurde nichts" \
+    "$work/stderr"
+check "and writes nothing" is "$(snapshot "$folder")" "$before"
+(cd "$folder" && on_terminal expect:Entschlüsseln type:'falsch\n' expect:'ist falsch. Bitte noch einmal' \
+    expect:Entschlüsseln type:'Schlüssel-пароль\n' -- Brief.txt.nachtwache)
+check "on a terminal it is asked again, and the right one opens it: status 0" is "$?" 0
+check "to the letter" same "$folder/Brief.txt" "$data/Brief.txt"
+rm "$folder/Brief.txt"
+head -c -1 "$folder/Brief.txt.nachtwache" >"$folder/Kurz.txt.nachtwache"
+before=$(snapshot "$folder")
+(cd "$folder" && "$program" -q --password-file "$work/strong-password" Kurz.txt.nachtwache) \
+    2>"$work/stderr"
+check "a container one byte short: status 1" is "$?" 1
+check "is damaged, never a wrong password" grep -q "ist beschädigt oder unvollständig" "$work/stderr"
+check "and nothing came of it" is "$(snapshot "$folder")" "$before"
+
 echo "== the desktop program's stored hash choice"
 settings="$XDG_CONFIG_HOME/Feldhaus Software.conf"
 mkdir -p "$XDG_CONFIG_HOME"

@@ -63,6 +63,28 @@ check "the right password gives the PDF" same "$files/Vertrag.pdf" "$work/Vertra
 rm "$files/Vertrag.pdf"
 check "nothing else is written" is "$(listing)" "$before"
 
+# The strong container: the fourth choice, a password beyond Windows-1252 typed into the
+# real dialog; the terminal twin opens it, and a wrong password is said for certain.
+cp "$data/Brief.txt" "$files/Stark.txt"
+choose_hash 4
+run_as_user Stark.txt type:Schlüssel-пароль key:Tab type:Schlüssel-пароль key:Return sleep:4
+check "the fourth choice encrypts: exit 0" is "$status" 0
+check "into the strong container" is "$(head -c 24 "$files/Stark.txt.nachtwache")" \
+    "NACHTWACHE_by_QX02000001"
+printf 'Schl\xc3\xbcssel-\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c\n' >"$work/strong-password"
+"$(dirname "$program")/nachtwache-cli" -q -d -o - --password-file "$work/strong-password" \
+    "$files/Stark.txt.nachtwache" >"$work/strong-plain"
+check "the terminal twin opens it with the password as typed" same "$work/strong-plain" "$data/Brief.txt"
+rm "$files/Stark.txt"
+before=$(listing)
+run_as_user Stark.txt.nachtwache type:falsch key:Return sleep:4 key:Return type:Schlüssel-пароль \
+    key:Return sleep:4
+check "wrong password said, right one typed: exit 0" is "$status" 0
+check "gives the letter" same "$files/Stark.txt" "$data/Brief.txt"
+rm "$files/Stark.txt"
+check "and nothing else" is "$(listing)" "$before"
+choose_hash 3
+
 # "Nein" again and again, then cancelling the dialog: status 2, nothing written.
 before=$(listing)
 run_as_user Vertrag.pdf.nachtwache type:falsch key:Return key:Escape type:anders key:Return key:Escape key:Escape

@@ -85,10 +85,12 @@ run_with_arguments() {
     wait_for_exit "$pid"
 }
 
-# Plays the steps into the focused window: "type:TEXT" types TEXT, "key:NAME" presses a key.
+# Plays the steps into the focused window: "type:TEXT" types TEXT, "key:NAME" presses a key,
+# "sleep:SECONDS" waits (while a key is derived, say).
 play_steps() {
     for step in "$@"; do
         case $step in
+            sleep:*) sleep "${step#sleep:}" ;;
             type:*) xdotool type --delay 40 "${step#type:}" ;;
             key:*) xdotool key --delay 40 "${step#key:}"; sleep 0.3 ;;
         esac

@@ -119,12 +119,10 @@ TEST_P(CoreTable, GoesAsFarAsItShouldAndLeavesNothingPartial) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, CoreTable,
     testing::Values(
-        CoreCase{"Encrypts",
-                 [](const TempFolder &f) { return Named(f, "Brief.txt"); },
-                 "geheim", Reached::Written, std::nullopt, "Brief.txt(1).nachtwache",
+        CoreCase{"Encrypts", [](const TempFolder &f) { return Named(f, "Brief.txt"); }, "geheim",
+                 Reached::Written, std::nullopt, "Brief.txt(1).nachtwache",
                  "Brief-md5.txt.nachtwache"},
-        CoreCase{"Decrypts",
-                 [](const TempFolder &f) { return Named(f, "Brief.txt.nachtwache"); },
+        CoreCase{"Decrypts", [](const TempFolder &f) { return Named(f, "Brief.txt.nachtwache"); },
                  "geheim", Reached::Written, std::nullopt, "Brief(1).txt", "Brief.txt"},
         CoreCase{"DecryptsToAChosenName",
                  [](const TempFolder &f) {
@@ -136,11 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
                      return Named(f, "Brief.txt.nachtwache", RunDirection::ByName, "x.bin");
                  },
                  "falsch", Reached::Unlocked, std::nullopt, nullptr, nullptr, true},
-        CoreCase{"WrongPasswordIsDoubtedWithoutAName",
-                 [](const TempFolder &f) {
-                     return Named(f, "Ablage.bin", RunDirection::Decrypt, "y");
-                 },
-                 "falsch", Reached::Unlocked, std::nullopt, nullptr, nullptr, true},
+        CoreCase{
+            "WrongPasswordIsDoubtedWithoutAName",
+            [](const TempFolder &f) { return Named(f, "Ablage.bin", RunDirection::Decrypt, "y"); },
+            "falsch", Reached::Unlocked, std::nullopt, nullptr, nullptr, true},
         CoreCase{"TooShortIsIncompatible",
                  [](const TempFolder &f) { return Named(f, "kaputt.nachtwache"); }, "geheim",
                  Reached::Prepared, Reason::Incompatible, nullptr, nullptr},

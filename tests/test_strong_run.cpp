@@ -34,8 +34,12 @@ Bytes Pattern(std::size_t length) {
 // around a record, with this password.
 TEST(StrongRun, OpensIndependentlyMadeContainersByteExact) {
     const std::pair<const char *, std::size_t> known[] = {
-        {"empty", 0}, {"one", 1}, {"piece-less-one", 65535}, {"piece", 65536},
-        {"piece-plus-one", 65537}, {"three-pieces-plus-five", 3 * 65536 + 5}};
+        {"empty", 0},
+        {"one", 1},
+        {"piece-less-one", 65535},
+        {"piece", 65536},
+        {"piece-plus-one", 65537},
+        {"three-pieces-plus-five", 3 * 65536 + 5}};
     TempFolder folder;
     for (const auto &[name, length] : known) {
         const std::string container = std::string(name) + ".bin.nachtwache";
@@ -148,10 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"LastByteCut", [](Bytes &bytes) { bytes.pop_back(); }, Reason::Damaged, false},
         Damage{"ByteAppended", [](Bytes &bytes) { bytes.push_back(0); }, Reason::Damaged, false},
         Damage{"HeadOnly", [](Bytes &bytes) { bytes.resize(110); }, Reason::Damaged, true},
-        Damage{"UnknownMethod", [](Bytes &bytes) { bytes[23] = '2'; }, Reason::Incompatible,
-               true},
-        Damage{"TooMuchMemory",
-               [](Bytes &bytes) { PutLittleEndian(bytes, 28, 2u * 1024 * 1024); },
+        Damage{"UnknownMethod", [](Bytes &bytes) { bytes[23] = '2'; }, Reason::Incompatible, true},
+        Damage{"TooMuchMemory", [](Bytes &bytes) { PutLittleEndian(bytes, 28, 2u * 1024 * 1024); },
                Reason::HostileParameters, true},
         Damage{"TooManyPasses", [](Bytes &bytes) { PutLittleEndian(bytes, 24, 17); },
                Reason::HostileParameters, true}),

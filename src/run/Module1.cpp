@@ -387,20 +387,21 @@ private:
     }
 
     TransferResult transform(ByteSource &source, ByteSink &output) {
+        const bool small = job_.input_.sized() && job_.size() <= LargestInlineTransfer;
+        const TransferThreads threads =
+            small ? TransferThreads::Caller : TransferThreads::CallerAndHelper;
         if (auto *encryptor = std::get_if<format0200::Encryptor>(&key_.stream())) {
             const auto head = encryptor->head().bytes();
             if (const int error = output.write(head); error != 0) {
                 return {TransferOutcome::WriteFailed, error};
             }
-            return SealRecords(source, output, *encryptor, progress_);
+            return SealRecords(source, output, *encryptor, progress_, threads);
         }
         if (auto *decryptor = std::get_if<format0200::Decryptor>(&key_.stream())) {
-            return OpenRecords(source, output, *decryptor, progress_);
+            return OpenRecords(source, output, *decryptor, progress_, threads);
         }
-        const bool small = job_.input_.sized() && job_.size() <= LargestInlineTransfer;
         return TransformStream(source, output, std::get<crypto::CipherKey>(key_.stream()),
-                               progress_,
-                               small ? TransferThreads::Caller : TransferThreads::CallerAndHelper);
+                               progress_, threads);
     }
 
     Outcome<std::string> endStream(const TransferResult &transfer) {

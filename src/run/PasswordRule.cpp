@@ -108,25 +108,25 @@ NewPasswordCheck CheckNewPassword(const SecretBytes &first, const SecretBytes &s
     if (!text.valid()) {
         return {NewPasswordVerdict::NotUtf8, 0, {}};
     }
-    const std::u16string unmappable = purpose == PasswordPurpose::NewContainer
-                                          ? UnmappableWindows1252(text.text())
-                                          : std::u16string();
-    if (!unmappable.empty()) {
+    // Counted unit by unit: a list of the characters would be one more copy of them.
+    if (purpose == PasswordPurpose::NewContainer) {
         std::map<QString, int> kinds;
         int count = 0;
         for (std::size_t index = 0; index < text.text().size(); ++index) {
             const char16_t unit = text.text()[index];
             const char32_t codePoint = CodePointAt(text.text(), index);
-            if (codePoint > 0xFFFF || unmappable.find(unit) != std::u16string::npos) {
+            if (codePoint > 0xFFFF || !Windows1252Byte(unit)) {
                 ++count;
                 kinds.emplace(KindOf(codePoint), 0);
             }
         }
-        QStringList named;
-        for (const auto &[kind, unused] : kinds) {
-            named << kind;
+        if (count > 0) {
+            QStringList named;
+            for (const auto &[kind, unused] : kinds) {
+                named << kind;
+            }
+            return {NewPasswordVerdict::Unmappable, count, named.join(QStringLiteral(", "))};
         }
-        return {NewPasswordVerdict::Unmappable, count, named.join(QStringLiteral(", "))};
     }
     if (first.empty()) {
         return {NewPasswordVerdict::AskIfMeantEmpty, 0, {}};

@@ -18,27 +18,50 @@ namespace {
 // Enough chunks in flight that the cipher rarely waits for reading or writing.
 constexpr std::size_t ChunksInFlight = 4;
 
+bool Cancelled(const TransferProgress &progress) {
+    return progress.cancelRequested.load() || PendingInterruption() != 0;
+}
+
+// A source may give less than asked at any time; a chunk is full unless the source ended.
+ReadResult Fill(ByteSource &source, std::span<std::uint8_t> buffer) {
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ReadResult read = source.read(buffer.subspan(filled));
+        filled += read.count;
+        if (read.errorNumber != 0 || read.count == 0) {
+            return {filled, read.errorNumber};
+        }
+    }
+    return {filled, 0};
+}
+
 // Two threads for two kinds of work: the caller runs the cipher, one helper does all
 // reading and writing, so that neither competes with a third for the processors.
 class Pipeline {
 public:
-    Pipeline(ByteSource &source, ByteSink &sink, TransferProgress &progress)
-        : source_(source), sink_(sink), progress_(progress), buffers_(ChunksInFlight) {
+    Pipeline(ByteSource &source, ByteSink &sink, TransferProgress &progress,
+             const ChunkShape &shape)
+        : source_(source),
+          sink_(sink),
+          progress_(progress),
+          shape_(shape),
+          buffers_(ChunksInFlight),
+          spares_(ChunksInFlight) {
         for (std::size_t index = 0; index < ChunksInFlight; ++index) {
-            buffers_[index].resize(TransferChunkSize);
-            free_.push_back({index, 0});
+            buffers_[index].resize(std::max(shape.readSize, shape.writeCapacity));
+            free_.push_back({index, 0, 0, false});
         }
     }
 
     // Empty when no helper thread could be started (a limit on processes, say).
-    std::optional<TransferResult> run(crypto::CipherKey &key) {
+    std::optional<TransferResult> run(const ChunkStep &step) {
         std::thread io;
         try {
             io = std::thread([this] { readAndWrite(); });
         } catch (const std::system_error &) {
             return std::nullopt;
         }
-        transformAll(key);
+        transformAll(step);
         io.join();
         return result();
     }
@@ -47,16 +70,11 @@ private:
     struct Chunk {
         std::size_t buffer = 0;
         std::size_t size = 0;
+        std::size_t read = 0;  // the source's bytes it came from
+        bool last = false;
     };
 
-    std::span<std::uint8_t> bytesOf(const Chunk &chunk) {
-        return std::span(buffers_[chunk.buffer]).first(chunk.size);
-    }
-
-    bool stopping() const { return stop_.load() || cancelled(); }
-    bool cancelled() const {
-        return progress_.cancelRequested.load() || PendingInterruption() != 0;
-    }
+    bool stopping() const { return stop_.load() || Cancelled(progress_); }
 
     static Chunk Take(std::deque<Chunk> &queue) {
         const Chunk chunk = queue.front();
@@ -72,7 +90,7 @@ private:
         changed_.notify_all();
     }
 
-    void transformAll(crypto::CipherKey &key) {
+    void transformAll(const ChunkStep &step) {
         for (;;) {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return !toTransform_.empty() || readingDone_; });
@@ -82,10 +100,12 @@ private:
                 changed_.notify_all();
                 return;
             }
-            const Chunk chunk = Take(toTransform_);
+            Chunk chunk = Take(toTransform_);
             lock.unlock();
-            if (!stopping()) {
-                key.transform(bytesOf(chunk));
+            if (!stopping() &&
+                !step(buffers_[chunk.buffer], chunk.size, spares_[chunk.buffer], chunk.last)) {
+                damaged_ = true;
+                stop_ = true;
             }
             handOver(toWrite_, chunk);
         }
@@ -113,16 +133,21 @@ private:
         }
     }
 
+    // A source gives less than asked only at its end; that chunk is the last, even empty.
     void readChunk(Chunk chunk) {
-        const ReadResult read = stopping() ? ReadResult{} : source_.read(buffers_[chunk.buffer]);
+        auto space = std::span(buffers_[chunk.buffer]).first(shape_.readSize);
+        const ReadResult read = stopping() ? ReadResult{} : Fill(source_, space);
         if (read.errorNumber != 0) {
             readError_ = read.errorNumber;
             stop_ = true;
         }
         chunk.size = read.errorNumber == 0 ? read.count : 0;
+        chunk.read = chunk.size;
+        chunk.last = chunk.size < shape_.readSize;
         {
             std::lock_guard lock(mutex_);
-            if (chunk.size == 0) {
+            readingDone_ = chunk.last;
+            if (stopping()) {
                 readingDone_ = true;
                 free_.push_back(chunk);
             } else {
@@ -136,12 +161,12 @@ private:
         if (stopping()) {
             return;
         }
-        const int error = sink_.write(bytesOf(chunk));
+        const int error = sink_.write(std::span(buffers_[chunk.buffer]).first(chunk.size));
         if (error != 0) {
             writeError_ = error;
             stop_ = true;
         } else {
-            progress_.bytesDone += chunk.size;
+            progress_.bytesDone += chunk.read;
         }
     }
 
@@ -152,7 +177,10 @@ private:
         if (writeError_ != 0) {
             return {TransferOutcome::WriteFailed, writeError_};
         }
-        if (cancelled()) {
+        if (damaged_.load()) {
+            return {TransferOutcome::Damaged, 0};
+        }
+        if (Cancelled(progress_)) {
             return {TransferOutcome::Cancelled, 0};
         }
         return {};
@@ -161,7 +189,9 @@ private:
     ByteSource &source_;
     ByteSink &sink_;
     TransferProgress &progress_;
+    const ChunkShape shape_;
     std::vector<std::vector<std::uint8_t>> buffers_;
+    std::vector<std::vector<std::uint8_t>> spares_;  // where a step may write, then swap
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -172,50 +202,66 @@ private:
     bool transformingDone_ = false;
 
     std::atomic<bool> stop_{false};
+    std::atomic<bool> damaged_{false};
     int readError_ = 0;   // written by the helper only, read after it joined
     int writeError_ = 0;  // likewise
 };
 
-bool Cancelled(const TransferProgress &progress) {
-    return progress.cancelRequested.load() || PendingInterruption() != 0;
-}
-
-TransferResult TransformOnCallingThread(ByteSource &source, ByteSink &sink, crypto::CipherKey &key,
-                                        TransferProgress &progress) {
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(
-        std::max<std::uint64_t>(progress.bytesTotal, 1) + 1, TransferChunkSize)));
-    for (;;) {
+TransferResult TransformOnCallingThread(ByteSource &source, ByteSink &sink,
+                                        TransferProgress &progress, const ChunkShape &shape,
+                                        const ChunkStep &step) {
+    // A small file needs no more room than its own size.
+    const std::size_t readSize = static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::max<std::uint64_t>(progress.bytesTotal, 1) + 1, shape.readSize));
+    std::vector<std::uint8_t> buffer(std::max(shape.readSize, shape.writeCapacity));
+    std::vector<std::uint8_t> spare;
+    for (bool last = false; !last;) {
         if (Cancelled(progress)) {
             return {TransferOutcome::Cancelled, 0};
         }
-        const ReadResult read = source.read(buffer);
+        buffer.resize(std::max(shape.readSize, shape.writeCapacity));
+        const ReadResult read =
+            Fill(source, std::span(buffer).first(
+                             progress.bytesTotal < shape.readSize ? readSize : shape.readSize));
         if (read.errorNumber != 0) {
             return {TransferOutcome::ReadFailed, read.errorNumber};
         }
-        if (read.count == 0) {
-            return {};
+        last = read.count < (progress.bytesTotal < shape.readSize ? readSize : shape.readSize);
+        std::size_t size = read.count;
+        if (!step(buffer, size, spare, last)) {
+            return {TransferOutcome::Damaged, 0};
         }
-        const auto chunk = std::span(buffer).first(read.count);
-        key.transform(chunk);
-        if (const int error = sink.write(chunk); error != 0) {
+        if (const int error = sink.write(std::span(buffer).first(size)); error != 0) {
             return {TransferOutcome::WriteFailed, error};
         }
         progress.bytesDone += read.count;
     }
+    return {};
 }
 
 }  // namespace
 
-TransferResult TransformStream(ByteSource &source, ByteSink &sink, crypto::CipherKey &key,
-                               TransferProgress &progress, TransferThreads threads) {
+TransferResult TransformChunks(ByteSource &source, ByteSink &sink, TransferProgress &progress,
+                               TransferThreads threads, const ChunkShape &shape,
+                               const ChunkStep &step) {
     if (threads == TransferThreads::Caller) {
-        return TransformOnCallingThread(source, sink, key, progress);
+        return TransformOnCallingThread(source, sink, progress, shape, step);
     }
-    Pipeline pipeline(source, sink, progress);
-    if (auto result = pipeline.run(key)) {
+    Pipeline pipeline(source, sink, progress, shape);
+    if (auto result = pipeline.run(step)) {
         return *result;
     }
-    return TransformOnCallingThread(source, sink, key, progress);
+    return TransformOnCallingThread(source, sink, progress, shape, step);
+}
+
+TransferResult TransformStream(ByteSource &source, ByteSink &sink, crypto::CipherKey &key,
+                               TransferProgress &progress, TransferThreads threads) {
+    return TransformChunks(source, sink, progress, threads, {TransferChunkSize, TransferChunkSize},
+                           [&key](std::vector<std::uint8_t> &bytes, std::size_t &size,
+                                  std::vector<std::uint8_t> &, bool) {
+                               key.transform(std::span(bytes).first(size));
+                               return true;
+                           });
 }
 
 }  // namespace nachtwache

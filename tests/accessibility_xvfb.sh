@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The password dialog of the real program as a screen reader sees it: Xvfb, a session bus of
 # its own with the AT-SPI registry, a screen reader announced on it, and the tree read with
-# pyatspi. Afterwards the password is typed as usual, with the bridge running.
+# pyatspi, which then listens to the events a screen reader hears while the password is
+# typed, edited and pasted with xdotool.
 # Usage: accessibility_xvfb.sh PATH/TO/nachtwache PATH/TO/tests/data
 set -uo pipefail
 
@@ -31,30 +32,29 @@ accessibility_bus_in_this_run() {
 check "a screen reader is announced on the session bus" announce_screen_reader
 check "the accessibility bus belongs to this run" accessibility_bus_in_this_run
 
-# Starts the program on the file, reads its dialog in the given mode, then types the steps.
-read_then_type() {  # file, mode, steps...
+# Starts the program on the file; the reader reads its dialog in the given mode, then types
+# "geheim" into it the long way round.
+read_then_type() {  # file, mode
     local file=$1 mode=$2
-    shift 2
     (cd "$work/files" && exec "$program" "$file") >"$work/stdout" 2>"$work/stderr" &
     local pid=$!
     local window
     window=$(find_window "$pid" Nachtwache)
     check "the $mode dialog opens" [ -n "$window" ]
-    timeout 60 /usr/bin/python3 "$here/atspi_password_dialog.py" "$mode"
-    check "a screen reader tells every control of the $mode dialog apart" is "$?" 0
-    focus "$window"
-    play_steps "$@"
+    timeout 120 /usr/bin/python3 "$here/atspi_password_dialog.py" "$mode" "$window" "$file"
+    check "a screen reader tells every control of the $mode dialog apart and hears no password" \
+        is "$?" 0
     wait_for_exit "$pid"
 }
 
 cp "$data/Brief.txt" "$work/files/Brief.txt"
 printf '[Nachtwache]\n6242-7724=3\n' >"$XDG_CONFIG_HOME/Feldhaus Software.conf"
-read_then_type Brief.txt encrypt type:geheim key:Tab type:geheim key:Return
+read_then_type Brief.txt encrypt
 check "with the bridge running, encrypting exits 0" is "$status" 0
 check "and gives the original's container" same "$work/files/Brief.txt.nachtwache" "$data/Brief-sha1.txt.nachtwache"
 
 cp "$data/Brief-md5.txt.nachtwache" "$work/files/Alt.txt.nachtwache"
-read_then_type Alt.txt.nachtwache decrypt type:geheim key:Return
+read_then_type Alt.txt.nachtwache decrypt
 check "with the bridge running, decrypting exits 0" is "$status" 0
 check "and gives the letter back" same "$work/files/Alt.txt" "$data/Brief.txt"
 

@@ -1,15 +1,20 @@
 #!/usr/bin/python3
 """Reads the password dialog of a running Nachtwache as a screen reader does, through the
 AT-SPI registry, and checks that its boxes, buttons and picture are told apart by name.
+Then listens as a screen reader does while a user types, deletes, pastes and moves the
+caret in the boxes with xdotool, and checks that no event and no question about the text
+gives away a typed character. The boxes end up holding "geheim".
 
-Usage: atspi_password_dialog.py encrypt|decrypt
+Usage: atspi_password_dialog.py encrypt|decrypt WINDOW FILE
 Prints one "ok:" or "FAILED:" line for each check; exits with the number of failures."""
+import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
-mode = sys.argv[1]
+mode, window, file_name = sys.argv[1], sys.argv[2], sys.argv[3]
 failures = 0
 
 
@@ -92,6 +97,116 @@ check(f'no box, button or picture takes the frame\'s title "{frame}"',
       all(node.name != frame for node in shown
           if node.getRole() in (pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_PUSH_BUTTON,
                                 pyatspi.ROLE_IMAGE)))
-check("the dialog describes what to type",
-      dialog.description == f"Bitte geben Sie das Passwort zum {frame[:3]}schlüsseln der Datei ein:")
+check("the dialog describes what to type, for which file",
+      dialog.description
+      == f"Bitte geben Sie das Passwort zum {frame[:3]}schlüsseln der Datei ein: {file_name}")
+file_lines = [node.name for node in shown
+              if node.getRole() == pyatspi.ROLE_LABEL and node.name == file_name]
+check(f"a line names the file {file_name}", len(file_lines) == 1)
+
+# Listening as a screen reader does: the toolkit sends these events only while someone
+# listens, so the listeners come first and the bridge gets a moment to learn of them.
+events = []
+
+
+def heard(event):
+    texts = []
+    if isinstance(event.any_data, str):
+        texts.append(event.any_data)
+    try:
+        text = event.source.queryText()
+        texts.append(text.getText(0, -1))
+        for offset in range(text.characterCount + 1):
+            for boundary in (pyatspi.TEXT_BOUNDARY_CHAR, pyatspi.TEXT_BOUNDARY_WORD_START,
+                             pyatspi.TEXT_BOUNDARY_LINE_START):
+                texts.append(text.getTextAtOffset(offset, boundary)[0])
+                texts.append(text.getTextBeforeOffset(offset, boundary)[0])
+    except NotImplementedError:
+        pass
+    events.append((event.type, event.source.name, event.source.getRole(), event.detail1, texts))
+
+
+EVENT_TYPES = ["object:text-changed", "object:text-caret-moved", "object:state-changed:focused"]
+pyatspi.Registry.registerEventListener(heard, *EVENT_TYPES)
+
+
+def pump(seconds):
+    context = GLib.MainContext.default()
+    end = time.time() + seconds
+    while time.time() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.02)
+
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *arguments], check=True)
+    pump(0.3)
+
+
+def to_clipboard(text, selection):
+    # xclip stays in the background to serve the selection until another takes it.
+    subprocess.run(["xclip", "-selection", selection], input=text.encode(), check=True)
+    pump(0.2)
+
+
+def type_text(text):
+    xdotool("type", "--delay", "60", text)
+
+
+pump(1.0)
+xdotool("windowfocus", "--sync", window)
+pump(0.5)
+first = next(box for box in boxes if box.name == "Passwort")
+# Where to click to put the caret behind the text: the box's right end.
+x, y, width, height = first.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+events.clear()
+
+# Every way text comes and goes, ending with "geheim".
+type_text("Grüße")                     # Grüße
+xdotool("key", "BackSpace")            # Grüß
+xdotool("key", "Home", "Delete")       # rüß
+xdotool("key", "shift+End")
+type_text("gä")                        # gä, typed over the selection
+xdotool("key", "Left", "Delete", "End")  # g
+to_clipboard("eh\n", "clipboard")
+xdotool("key", "ctrl+v")               # geh
+to_clipboard("ei", "clipboard")
+xdotool("key", "shift+Insert")         # gehei
+to_clipboard("m", "primary")
+xdotool("mousemove", str(x + width - 4), str(y + height // 2), "click", "2")  # geheim
+xdotool("key", "Left", "Right", "Home", "End")
+xdotool("key", "Tab")
+pump(0.5)
+second_focused = [name for (kind, name, role, detail, texts) in events
+                  if kind == "object:state-changed:focused" and detail == 1]
+expected_focus = "Passwort wiederholen" if mode == "encrypt" else "OK"
+check(f'the first Tab announces "{expected_focus}"', second_focused[:1] == [expected_focus])
+if mode == "encrypt":
+    type_text("geheimö")
+    xdotool("key", "BackSpace")
+xdotool("key", "shift+Tab")
+pump(0.5)
+focused = [name for (kind, name, role, detail, texts) in events
+           if kind == "object:state-changed:focused" and detail == 1]
+check('going back announces "Passwort"', focused[-1:] == ["Passwort"])
+
+from_boxes = [event for event in events if event[2] == pyatspi.ROLE_PASSWORD_TEXT]
+changes = [event for event in from_boxes if event[0].startswith("object:text-changed")]
+inserts = [event for event in changes if event[0] == "object:text-changed:insert"]
+deletes = [event for event in changes if event[0] == "object:text-changed:delete"]
+print(f"heard {len(inserts)} insertions, {len(deletes)} deletions, "
+      f"{sum(event[0] == 'object:text-caret-moved' for event in from_boxes)} caret moves")
+check("typing is heard: a text-changed insert for each typed or pasted piece",
+      len(inserts) >= 5 + 2 + 3 + (7 if mode == "encrypt" else 0))
+check("deleting is heard", len(deletes) >= 3 + (1 if mode == "encrypt" else 0))
+check("caret moves are heard",
+      any(event[0] == "object:text-caret-moved" for event in from_boxes))
+leaks = sorted({text for event in from_boxes for text in event[4] if set(text) - {"*"}})
+check(f"no event and no text query gives away a typed character {leaks}", not leaks)
+check("inserted text is one * for each character",
+      all(event[4][0] == "*" * len(event[4][0]) for event in inserts))
+
+pyatspi.Registry.deregisterEventListener(heard, *EVENT_TYPES)
+xdotool("key", "Return")
 sys.exit(failures)

@@ -2,12 +2,17 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QClipboard>
 #include <QDate>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+
 #include "forms/InfoTexts.h"
+#include "forms/PassWortFRM.h"
 #include "routines/TextRoutines.h"
 #include "support/ShownForms.h"
 
@@ -58,6 +63,10 @@ std::vector<AccessibleControl> AccessibleControls(PasswordPurpose purpose) {
          Encrypting(purpose, "Verschlüsselung", "Entschlüsselung"), ""},
         {"PassWortFRM", "Label1", StaticText, prompt, ""},
         {"PassWortFRM", "Image1", Graphic, QString::fromUtf8("Schlüssel"), ""},
+        // Without a file the line is hidden and Qt names it after its frame; with one it is
+        // named by the file (PasswordBoxAccessibility.TheDialogSaysWhichFile).
+        {"PassWortFRM", "lblFileName", StaticText,
+         Encrypting(purpose, "Verschlüsselung", "Entschlüsselung"), ""},
         {"PassWortFRM", "lblLabels1", StaticText, "Passwort:", ""},
         {"PassWortFRM", "txtPassword", EditableText, "Passwort", ""},
         {"PassWortFRM", "lblLabels0", StaticText, "Wiederholung:", ""},
@@ -166,6 +175,124 @@ TEST(FormAccessibility, BannersAreLinksThatAssistiveTechnologyCanFollow) {
         EXPECT_EQ(forms.ui.shellRequests,
                   (std::vector<test::ShellRequest>{{"www.feldhaus.example", ShowWish::Maximized}}))
             << form;
+    }
+}
+
+// Every text a screen reader can ask a box for: its value, and its text interface's text
+// at, before and after each offset, whole and as selected.
+QStringList AccessibleTexts(QWidget *box) {
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+    QStringList texts{accessible->text(QAccessible::Value)};
+    QAccessibleTextInterface *text = accessible->textInterface();
+    if (text == nullptr) {
+        ADD_FAILURE() << "no text interface";
+        return texts;
+    }
+    const int length = text->characterCount();
+    texts << text->text(0, length);
+    for (int offset = 0; offset <= length; ++offset) {
+        for (const auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
+                                    QAccessible::LineBoundary, QAccessible::NoBoundary}) {
+            int start = 0;
+            int end = 0;
+            texts << text->textAtOffset(offset, boundary, &start, &end)
+                  << text->textBeforeOffset(offset, boundary, &start, &end)
+                  << text->textAfterOffset(offset, boundary, &start, &end);
+        }
+    }
+    for (int selection = 0; selection < text->selectionCount(); ++selection) {
+        int start = 0;
+        int end = 0;
+        text->selection(selection, &start, &end);
+        texts << text->text(start, end);
+    }
+    return texts;
+}
+
+class PasswordBoxAccessibility : public testing::Test {
+protected:
+    void open(PasswordPurpose purpose, const QString &fileName = QStringLiteral("Brief.txt")) {
+        dialog = std::make_unique<PassWortFRM>(purpose, ui, nullptr, fileName);
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+    QLineEdit *box(const char *name) { return dialog->findChild<QLineEdit *>(name); }
+    void type(QWidget *box, const QString &text) {
+        for (const QChar character : text) {
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, character, Qt::NoModifier);
+        }
+    }
+
+    test::ScriptedDesktop ui;
+    std::unique_ptr<PassWortFRM> dialog;
+};
+
+// Qt puts a line edit's text into every text event it sends, whatever the echo mode, and
+// answers a screen reader's questions from it; for the password boxes that text is "*"s
+// after every kind of edit, and the box counts each character.
+TEST_F(PasswordBoxAccessibility, NoTypedCharacterReachesAQuery) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("Zwischenablage"));
+    open(PasswordPurpose::NewContainer);
+    QLineEdit *first = box("txtPassword");
+    QLineEdit *second = box("txtPasswordWdh");
+    const std::pair<const char *, std::function<void()>> steps[] = {
+        {"typing umlauts", [&] { type(first, QString::fromUtf8("Grüße")); }},
+        {"moving left", [&] { QTest::keyClick(first, Qt::Key_Left); }},
+        {"Backspace", [&] { QTest::keyClick(first, Qt::Key_Backspace); }},
+        {"Delete", [&] { QTest::keyClick(first, Qt::Key_Delete); }},
+        {"selecting", [&] { QTest::keyClick(first, Qt::Key_Home, Qt::ShiftModifier); }},
+        {"typing over the selection", [&] { type(first, QString::fromUtf8("Ä")); }},
+        {"Ctrl+V", [&] { QTest::keyClick(first, Qt::Key_V, Qt::ControlModifier); }},
+        {"Shift+Insert", [&] { QTest::keyClick(first, Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"an input method",
+         [&] {
+             QInputMethodEvent composed;
+             composed.setCommitString(QString::fromUtf8("ô"));
+             QApplication::sendEvent(first, &composed);
+         }},
+        {"the repeat box", [&] { type(second, QString::fromUtf8("Öl")); }},
+    };
+    for (const auto &[what, step] : steps) {
+        step();
+        for (QLineEdit *edited : {first, second}) {
+            for (const QString &text : AccessibleTexts(edited)) {
+                EXPECT_EQ(text, QString(text.size(), u'*'))
+                    << what << ": " << edited->objectName().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(first)->textInterface()->characterCount(),
+              QString::fromUtf8("ÄZwischenablageZwischenablageô").size());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(second)->text(QAccessible::Value), "**");
+}
+
+// A screen reader reads out a box by its role and name; the role says "password text".
+TEST_F(PasswordBoxAccessibility, BoxesArePasswordText) {
+    open(PasswordPurpose::NewContainer);
+    for (const auto &[name, accessibleName] :
+         {std::pair{"txtPassword", "Passwort"},
+          std::pair{"txtPasswordWdh", "Passwort wiederholen"}}) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box(name));
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::EditableText) << name;
+        EXPECT_TRUE(accessible->state().passwordEdit) << name;
+        EXPECT_EQ(accessible->text(QAccessible::Name), accessibleName);
+    }
+}
+
+// The file's name is read whole, even where the label shows it shortened.
+TEST_F(PasswordBoxAccessibility, TheDialogSaysWhichFile) {
+    const QString longName = QString(120, u'x') + QStringLiteral(".txt");
+    for (const QString &name : {QStringLiteral("Brief.txt"), longName}) {
+        open(PasswordPurpose::OpenContainer, name);
+        QAccessibleInterface *label =
+            QAccessible::queryAccessibleInterface(dialog->findChild<QLabel *>("lblFileName"));
+        EXPECT_EQ(label->text(QAccessible::Name), name);
+        EXPECT_EQ(
+            QAccessible::queryAccessibleInterface(dialog.get())->text(QAccessible::Description),
+            QString::fromUtf8("Bitte geben Sie das Passwort zum Entschlüsseln der Datei ein: ") +
+                name);
     }
 }
 

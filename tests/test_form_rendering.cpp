@@ -17,6 +17,7 @@
 
 #include "forms/Artwork.h"
 #include "forms/ArtworkPicture.h"
+#include "support/ScriptedDesktop.h"
 #include "support/ShownForms.h"
 
 namespace nachtwache {
@@ -144,6 +145,27 @@ TEST(FormCaptions, EveryCaptionFitsItsControl) {
                     return form == row.first && control->objectName() == row.second;
                 });
             EXPECT_TRUE(listed) << Where(*control) << " is missing from the table";
+        }
+    }
+}
+
+// The file's line shows a short name whole and a long one shortened, within the frame and
+// between the prompt and the boxes.
+TEST(FormCaptions, TheFileNameFitsItsLine) {
+    test::ScriptedDesktop ui;
+    for (const QString &name : {QStringLiteral("Brief.txt"), QString(200, u'W') + ".txt"}) {
+        PassWortFRM dialog(PasswordPurpose::NewContainer, ui, nullptr, name);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto *line = dialog.findChild<QLabel *>("lblFileName");
+        const Caption caption = *CaptionOf(*line);
+        EXPECT_LE(caption.needed.width(), caption.room.width()) << Where(*line);
+        EXPECT_LE(caption.needed.height(), caption.room.height()) << Where(*line);
+        EXPECT_TRUE(line->parentWidget()->contentsRect().contains(line->geometry()));
+        for (const char *neighbour : {"Label1", "Image1", "txtPassword"}) {
+            EXPECT_FALSE(
+                line->geometry().intersects(dialog.findChild<QWidget *>(neighbour)->geometry()))
+                << neighbour;
         }
     }
 }

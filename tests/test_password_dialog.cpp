@@ -12,6 +12,7 @@
 
 #include "crypt/Bytes.h"
 #include "forms/PassWortFRM.h"
+#include "forms/SecretLineEdit.h"
 #include "support/ScriptedDesktop.h"
 
 namespace nachtwache {
@@ -23,10 +24,19 @@ const QString MismatchText = QString::fromUtf8(
     "WARNUNG:\n\nDie beiden Passwort-Eingaben sind nicht identisch!\n\nBitte wiederholen Sie die "
     "Eingabe.");
 
+// What a box holds, and that it shows only "*"s for it.
+QString Held(SecretLineEdit *box) {
+    const SecretBytes secret = box->secret();
+    const QString held = QString::fromUtf8(reinterpret_cast<const char *>(secret.bytes().data()),
+                                           static_cast<qsizetype>(secret.size()));
+    EXPECT_EQ(box->text(), QString(held.toUcs4().size(), u'*'));
+    return held;
+}
+
 class PasswordDialogTest : public testing::Test {
 protected:
-    void open(PasswordPurpose purpose) {
-        dialog = std::make_unique<PassWortFRM>(purpose, ui);
+    void open(PasswordPurpose purpose, const QString &fileName = {}) {
+        dialog = std::make_unique<PassWortFRM>(purpose, ui, nullptr, fileName);
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
@@ -72,6 +82,41 @@ TEST_F(PasswordDialogTest, EncryptModeAsksTwice) {
     EXPECT_TRUE(child<QLineEdit>("txtPassword")->hasFocus());
 }
 
+// The name on a line of its own, shortened in its middle when it is long; the title has it
+// whole.
+TEST_F(PasswordDialogTest, NamesItsFile) {
+    const QString longName = QStringLiteral("Jahresabschluss-") + QString(60, u'x') +
+                             QStringLiteral("-endgültig.pdf.nachtwache");
+    const std::pair<QString, bool> rows[] = {{QStringLiteral("Brief.txt"), false},
+                                             {QStringLiteral("Ä <b>&amp;.txt"), false},
+                                             {longName, true}};
+    for (const auto &[name, shortened] : rows) {
+        open(PasswordPurpose::OpenContainer, name);
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Nachtwache – ") + name);
+        auto *label = child<QLabel>("lblFileName");
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->toolTip(), name);
+        if (shortened) {
+            EXPECT_NE(label->text(), name);
+            EXPECT_TRUE(label->text().startsWith(QStringLiteral("Jahresabschluss-")));
+            EXPECT_TRUE(label->text().endsWith(QStringLiteral(".nachtwache")));
+            EXPECT_TRUE(label->text().contains(QChar(0x2026)));
+        } else {
+            EXPECT_EQ(label->text(), name);
+        }
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        const QRect box = child<QLineEdit>("txtPassword")->geometry();
+        EXPECT_LE(label->geometry().bottom(), box.top()) << "above the box";
+        EXPECT_GE(label->geometry().top(),
+                  child<QLabel>("Label1")->geometry().top() +
+                      child<QLabel>("Label1")->heightForWidth(child<QLabel>("Label1")->width()))
+            << "below the prompt";
+    }
+    open(PasswordPurpose::OpenContainer);
+    EXPECT_FALSE(child<QLabel>("lblFileName")->isVisible()) << "no file, no line";
+}
+
 TEST_F(PasswordDialogTest, DecryptModeAsksOnceAndAcceptsAnything) {
     open(PasswordPurpose::OpenContainer);
     EXPECT_EQ(child<QGroupBox>("Frame1")->title(), QString::fromUtf8("Entschlüsselung"));
@@ -114,8 +159,8 @@ TEST_F(PasswordDialogTest, MismatchWarnsAndKeepsTheEntries) {
         EXPECT_TRUE(stillOpen());
         EXPECT_EQ(taken(), std::nullopt);
         EXPECT_TRUE(child<QLineEdit>("txtPassword")->hasFocus());
-        EXPECT_EQ(child<QLineEdit>("txtPassword")->text(), first);
-        EXPECT_EQ(child<QLineEdit>("txtPasswordWdh")->text(), second);
+        EXPECT_EQ(Held(child<SecretLineEdit>("txtPassword")), first);
+        EXPECT_EQ(Held(child<SecretLineEdit>("txtPasswordWdh")), second);
         ui.messages.clear();
     }
 }
@@ -169,8 +214,8 @@ TEST_F(PasswordDialogTest, BoxesAreEmptiedWhenItCloses) {
         type("txtPasswordWdh", "geheim");
         close();
         EXPECT_FALSE(stillOpen());
-        EXPECT_EQ(child<QLineEdit>("txtPassword")->text(), QString());
-        EXPECT_EQ(child<QLineEdit>("txtPasswordWdh")->text(), QString());
+        EXPECT_EQ(Held(child<SecretLineEdit>("txtPassword")), QString());
+        EXPECT_EQ(Held(child<SecretLineEdit>("txtPasswordWdh")), QString());
     }
 }
 
@@ -192,7 +237,7 @@ TEST_F(PasswordDialogTest, NewPasswordRefusesCharactersWithoutAByte) {
     EXPECT_TRUE(stillOpen());
     EXPECT_EQ(taken(), std::nullopt);
     EXPECT_TRUE(child<QLineEdit>("txtPassword")->hasFocus());
-    EXPECT_EQ(child<QLineEdit>("txtPassword")->text(), russian) << "the boxes are kept";
+    EXPECT_EQ(Held(child<SecretLineEdit>("txtPassword")), russian) << "the boxes are kept";
 }
 
 // Which bytes the key is made from is the run's business: the dialog gives what was typed.

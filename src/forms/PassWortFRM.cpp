@@ -4,24 +4,20 @@
 #include <algorithm>
 #include <utility>
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include "forms/Artwork.h"
 #include "forms/ArtworkPicture.h"
 #include "forms/FormMetrics.h"
+#include "forms/SecretLineEdit.h"
 #include "routines/TextRoutines.h"
 
 namespace nachtwache {
 
 namespace {
-
-std::u16string_view UnitsOf(const QString &text) {
-    return {reinterpret_cast<const char16_t *>(text.utf16()),
-            static_cast<std::size_t>(text.size())};
-}
 
 constexpr int CaptionGap = 4;
 
@@ -79,22 +75,26 @@ void PassWortFRM::buildControls() {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label1->setGeometry(12, 24, 181, 57);
+    // Two lines of prompt, then the file's name on a line of its own above the boxes.
+    Label1->setGeometry(12, 24, 181, 30);
 
     Image1 = new ArtworkPicture(KeyPicture, Frame1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(196, 24, 32, 32);
     Image1->setAccessibleName(QStringLiteral("Schlüssel"));
 
-    txtPassword = new QLineEdit(Frame1);
+    lblFileName = new QLabel(Frame1);
+    lblFileName->setObjectName(QStringLiteral("lblFileName"));
+    lblFileName->setTextFormat(Qt::PlainText);  // a file name is never markup
+    lblFileName->setGeometry(12, 57, 215, 15);
+
+    txtPassword = new SecretLineEdit(Frame1);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setGeometry(84, 76, 143, 23);
     txtPassword->setAccessibleName(QStringLiteral("Passwort"));
 
-    txtPasswordWdh = new QLineEdit(Frame1);
+    txtPasswordWdh = new SecretLineEdit(Frame1);
     txtPasswordWdh->setObjectName(QStringLiteral("txtPasswordWdh"));
-    txtPasswordWdh->setEchoMode(QLineEdit::Password);
     txtPasswordWdh->setGeometry(84, 104, 143, 23);
     txtPasswordWdh->setAccessibleName(QStringLiteral("Passwort wiederholen"));
     txtPasswordWdh->setAccessibleDescription(
@@ -105,9 +105,9 @@ void PassWortFRM::buildControls() {
     lblRepeat = new QLabel(QStringLiteral("Wiederholung:"), Frame1);
     lblRepeat->setObjectName(QStringLiteral("lblLabels0"));
     for (QWidget *plain :
-         {static_cast<QWidget *>(Label1), static_cast<QWidget *>(txtPassword),
-          static_cast<QWidget *>(txtPasswordWdh), static_cast<QWidget *>(lblPassword),
-          static_cast<QWidget *>(lblRepeat)}) {
+         {static_cast<QWidget *>(Label1), static_cast<QWidget *>(lblFileName),
+          static_cast<QWidget *>(txtPassword), static_cast<QWidget *>(txtPasswordWdh),
+          static_cast<QWidget *>(lblPassword), static_cast<QWidget *>(lblRepeat)}) {
         plain->setFont(DialogFont(font()));
     }
     PlaceEntryBoxes(Frame1, {{lblPassword, txtPassword}, {lblRepeat, txtPasswordWdh}});
@@ -141,7 +141,14 @@ void PassWortFRM::load() {
     const QString piece = encrypting() ? QStringLiteral("Ver") : QStringLiteral("Ent");
     Label1->setText(QStringLiteral("Bitte geben Sie das Passwort zum ") + piece +
                     QStringLiteral("schlüsseln der Datei ein:"));
-    setAccessibleDescription(Label1->text());
+    // The name alone, not its folder; a long one loses its middle, where it is least telling.
+    const QString name = QFileInfo(fileName_).fileName();
+    lblFileName->setText(
+        lblFileName->fontMetrics().elidedText(name, Qt::ElideMiddle, lblFileName->width()));
+    lblFileName->setToolTip(name);
+    lblFileName->setAccessibleName(name);
+    lblFileName->setVisible(!name.isEmpty());
+    setAccessibleDescription(name.isEmpty() ? Label1->text() : Label1->text() + u' ' + name);
     Frame1->setTitle(piece + QStringLiteral("schlüsselung"));
     lblRepeat->setVisible(encrypting());
     txtPasswordWdh->setVisible(encrypting());
@@ -153,8 +160,8 @@ std::optional<SecretBytes> PassWortFRM::takePassword() {
 }
 
 void PassWortFRM::done(int result) {
-    txtPassword->clear();
-    txtPasswordWdh->clear();
+    txtPassword->wipe();
+    txtPasswordWdh->wipe();
     QDialog::done(result);
 }
 
@@ -163,7 +170,7 @@ void PassWortFRM::cmdOK_Click() {
         refocusPassword();
         return;
     }
-    password_ = Utf8Password(UnitsOf(txtPassword->text()));
+    password_ = txtPassword->secret();
     accept();
 }
 
@@ -171,8 +178,7 @@ void PassWortFRM::cmdOK_Click() {
 // its own byte, and an empty one must be meant.
 bool PassWortFRM::confirmedBeforeAccepting() {
     const NewPasswordCheck check =
-        CheckNewPassword(Utf8Password(UnitsOf(txtPassword->text())),
-                         Utf8Password(UnitsOf(txtPasswordWdh->text())), purpose_);
+        CheckNewPassword(txtPassword->secret(), txtPasswordWdh->secret(), purpose_);
     switch (check.verdict) {
         case NewPasswordVerdict::Accepted:
             return true;

@@ -1,8 +1,9 @@
 // PassWortFRM: the password dialog of a file run.
 #pragma once
 
-// A new password is typed twice, the password of an existing container once. What was typed leaves
-// the dialog only as UTF-8 in a buffer that wipes itself; both boxes are emptied when it closes.
+// A new password is typed twice, the password of an existing container once. The boxes hold
+// what was typed in buffers of their own and show "*"s; it leaves the dialog only as UTF-8 in
+// a buffer that wipes itself, and both boxes are wiped when it closes.
 
 #include <optional>
 
@@ -14,16 +15,17 @@
 
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace nachtwache {
+
+class SecretLineEdit;
 
 class PassWortFRM : public QDialog {
     Q_OBJECT
 
 public:
-    // fileName: the file the password is for, named in the title.
+    // fileName: the file the password is for, named in the title and above the boxes.
     PassWortFRM(PasswordPurpose purpose, Desktop &desktop, QWidget *owner = nullptr,
                 const QString &fileName = {});
 
@@ -47,10 +49,11 @@ private:
     QGroupBox *Frame1 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Image1 = nullptr;
+    QLabel *lblFileName = nullptr;
     QLabel *lblPassword = nullptr;  // lblLabels(1)
     QLabel *lblRepeat = nullptr;    // lblLabels(0)
-    QLineEdit *txtPassword = nullptr;
-    QLineEdit *txtPasswordWdh = nullptr;
+    SecretLineEdit *txtPassword = nullptr;
+    SecretLineEdit *txtPasswordWdh = nullptr;
     QPushButton *cmdCancel = nullptr;
     QPushButton *cmdOK = nullptr;
 };

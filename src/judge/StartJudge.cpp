@@ -214,7 +214,7 @@ bool LooksRandom(std::span<const std::uint8_t> bytes) {
 }
 
 StartJudgement JudgeByContent(std::span<const std::uint8_t> start) {
-    if (start.size() < ShortestJudgedStart) {
+    if (start.size() < ShortestUntypedStart) {
         return {};
     }
     if (PlainlyText(start)) {

@@ -17,6 +17,9 @@ namespace nachtwache {
 // How much of the start is judged, and how little leaves nothing to judge.
 inline constexpr std::size_t JudgedStartLength = std::size_t{64} * 1024;
 inline constexpr std::size_t ShortestJudgedStart = 16;
+// Without a type from the name, more is needed: a short file may be nothing but a magic of
+// its own that looks random (Qt's 16-byte translation files, say).
+inline constexpr std::size_t ShortestUntypedStart = 32;
 
 enum class StartFit {
     // A short start, or a start that does not fit the name's type but is structured

@@ -220,9 +220,12 @@ refused "an unknown option" "Unbekannte Option: --passwort" --passwort geheim Br
 refused "-e with -d" "schließen einander aus" -e -d Brief.txt
 refused "no jobs" "-j verlangt eine Zahl ab 1" -j 0 Brief.txt
 refused "a folder" "nicht mehrere auf einmal" -d Ordner
-refused "a name that leads nowhere" "gibt es nicht" fehlt.txt
 refused "a name that is no file" "gibt es nicht" fehlt.txt
-refused "forced decryption of a plain name" "endet nicht auf" -d Ablage.bin
+refused "a renamed container without a direction or a terminal" \
+    "Ablage.bin ist bereits mit Nachtwache verschlüsselt" Ablage.bin
+(cd "$folder" && "$program" -q -d --password-file "$work/password" Ablage.bin)
+check "-d decrypts a renamed container beside it, numbered" same "$folder/Ablage(1).bin" "$data/Brief.txt"
+rm "$folder/Ablage(1).bin"
 (cd "$folder" && setsid -w "$program" Brief.txt </dev/null >/dev/null 2>"$work/stderr")
 check "no terminal and no password option: status 1" is "$?" 1
 check "no terminal and no password option: says what to do" grep -q -- "--password-fd" "$work/stderr"

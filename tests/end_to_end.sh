@@ -85,6 +85,18 @@ rm "$files/Stark.txt"
 check "and nothing else" is "$(listing)" "$before"
 choose_hash 3
 
+# A container renamed without its extension, of either format: the program says what it is
+# and, with "Ja" (the default), decrypts it beside itself under its own name, numbered.
+cp "$files/Stark.txt.nachtwache" "$files/Umbenannt-stark.bin"
+cp "$data/Brief-md5.txt.nachtwache" "$files/Umbenannt.bin"
+run_as_user Umbenannt.bin key:Return sleep:1 type:geheim key:Return
+check "a renamed container is decrypted after 'Ja': exit 0" is "$status" 0
+check "beside itself, numbered" same "$files/Umbenannt(1).bin" "$data/Brief.txt"
+run_as_user Umbenannt-stark.bin key:Return sleep:1 type:Schlüssel-пароль key:Return sleep:4
+check "a renamed strong container too: exit 0" is "$status" 0
+check "beside itself, numbered, too" same "$files/Umbenannt-stark(1).bin" "$data/Brief.txt"
+rm "$files"/Umbenannt*
+
 # "Nein" again and again, then cancelling the dialog: status 2, nothing written.
 before=$(listing)
 run_as_user Vertrag.pdf.nachtwache type:falsch key:Return key:Escape type:anders key:Return key:Escape key:Escape

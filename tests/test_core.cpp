@@ -150,10 +150,21 @@ INSTANTIATE_TEST_SUITE_P(
                      return Named(f, "Brief.txt", RunDirection::Encrypt, "Ablage.bin");
                  },
                  "geheim", Reached::Prepared, Reason::OutputTaken, nullptr, nullptr},
-        CoreCase{"DecryptingNeedsAContainerName",
+        // A container renamed without its extension decrypts beside itself, numbered.
+        CoreCase{"DecryptsARenamedContainerBesideIt",
                  [](const TempFolder &f) { return Named(f, "Ablage.bin", RunDirection::Decrypt); },
-                 "geheim", Reached::Prepared, Reason::NotContainerName, nullptr, nullptr}),
+                 "geheim", Reached::Written, std::nullopt, "Ablage(1).bin", "Brief.txt"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Encrypting a renamed container is possible, but the job says what it is.
+TEST(Core, ARenamedContainerIsRecognisedByItsContent) {
+    TempFolder folder;
+    WriteBytes(folder / "Ablage.bin", TestData("Brief-md5.txt.nachtwache"));
+    WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
+    EXPECT_TRUE(Prepare(Named(folder, "Ablage.bin")).value().alreadyEncrypted());
+    EXPECT_FALSE(Prepare(Named(folder, "Brief.txt")).value().alreadyEncrypted());
+    EXPECT_FALSE(Prepare(Named(folder, "Ablage.bin")).value().decrypts()) << "the name decides";
+}
 
 // Standard input to standard output, both directions, the same bytes as by name.
 TEST(Core, StreamsFromAndToDescriptors) {

@@ -216,10 +216,14 @@ TEST_F(RunWithOptionsTest, ChosenNameInAMissingFolderIsRefusedBeforeThePassword)
         QStringLiteral("Die Datei\n") + QString::fromStdString(folder / "fehlt/Brief.bin"));
 }
 
-TEST_F(RunWithOptionsTest, ForcedDecryptionNeedsAContainerNameOrAnOutput) {
+// A container renamed without its extension: its own name, numbered, since it is taken.
+TEST_F(RunWithOptionsTest, ForcedDecryptionOfAPlainNameWritesBesideIt) {
     WriteBytes(folder / "Ablage.bin", TestData("Brief-md2.txt.nachtwache"));
-    expectRefusedBeforePassword(folder / "Ablage.bin", Options(RunDirection::Decrypt),
-                                QStringLiteral("Der Name\n"));
+    const ScriptedResult result =
+        RunWith(ui, folder / "Ablage.bin", Options(RunDirection::Decrypt), state.CryptAlgId);
+    EXPECT_EQ(result.status, ExitStatus::Done);
+    EXPECT_EQ(result.written, folder / "Ablage(1).bin");
+    EXPECT_EQ(ReadBytes(folder / "Ablage(1).bin"), TestData("Brief.txt"));
 }
 
 // A stream cannot take back what it was given: its failure says so, not "nothing written".

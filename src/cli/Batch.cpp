@@ -70,7 +70,24 @@ std::variant<Key, FileOutcome> KeyFor(Session &session, const FileJob &file, con
 FileOutcome RunOne(const ProgramState &state, Session &session, const FileJob &file) {
     JobRequest request = file.request;
     request.algorithmId = state.CryptAlgId;
-    Outcome<Job> prepared = Prepare(std::move(request));
+    Outcome<Job> prepared = Prepare(request);
+    // A renamed container, met without -e or -d: the terminal may say to decrypt it.
+    if (prepared.ok() && !prepared.value().decrypts() && prepared.value().alreadyEncrypted() &&
+        request.direction == RunDirection::ByName) {
+        switch (session.renamedContainer(file.request.path)) {
+            case DoubtAnswer::GoOn:
+                request.direction = RunDirection::Decrypt;
+                prepared = Prepare(request);
+                break;
+            case DoubtAnswer::Cancel:
+                session.fileEnded(file.request.path, std::nullopt, file.size, 0);
+                return FileOutcome::Cancelled;
+            case DoubtAnswer::AskAgain:
+            case DoubtAnswer::Skip:
+                session.fileEnded(file.request.path, std::nullopt, file.size, 0);
+                return FileOutcome::Failed;
+        }
+    }
     if (!prepared.ok()) {
         return Refuse(session, file, prepared.refusal());
     }

@@ -114,6 +114,29 @@ DoubtAnswer Session::wrongPassword(const std::string &file) {
     return DoubtAnswer::Skip;
 }
 
+DoubtAnswer Session::renamedContainer(const std::string &file) {
+    std::lock_guard passwordLock(passwordMutex_);
+    std::lock_guard lock(outputMutex_);
+    clearProgressLine();
+    const QString found = Sentence(Refusal{Reason::AlreadyEncrypted, file, 0, 0});
+    if (terminal_) {
+        const QString question = QString::fromUtf8(
+            Prefixed(file, found + QStringLiteral(" Jetzt entschlüsseln?")).chopped(1));
+        switch (terminal_->askYesNo(question)) {
+            case Answer::Yes:
+                return DoubtAnswer::GoOn;
+            case Answer::Cancelled:
+                return DoubtAnswer::Cancel;
+            case Answer::No:
+                break;
+        }
+    }
+    writeError(
+        Prefixed(file, found + QStringLiteral(" Es wurde nichts geschrieben; -d entschlüsselt sie, "
+                                              "-e verschlüsselt sie noch einmal.")));
+    return DoubtAnswer::Skip;
+}
+
 bool Session::mayAskAgain() const {
     constexpr int MostRetries = 3;
     return terminal_ && passwordTyped_ && setup_.files == 1 && passwordRetries_ < MostRetries;

@@ -60,6 +60,9 @@ public:
     // was typed is asked for again, up to three times; otherwise the file is given up
     // (Skip), said so.
     DoubtAnswer wrongPassword(const std::string &file);
+    // A file to encrypt is a container already: GoOn to decrypt it, when a terminal says
+    // so; otherwise Skip, said so (-e encrypts it again), or Cancel.
+    DoubtAnswer renamedContainer(const std::string &file);
     // A line of the program's own on standard error.
     void say(const QString &line);
 

@@ -10,7 +10,7 @@
 namespace nachtwache {
 
 enum class MessageIcon { Error, Warning, Information };
-enum class MessageButtons { Ok, YesNoDefaultNo };
+enum class MessageButtons { Ok, YesNoDefaultNo, YesNoDefaultYes };
 enum class MessageAnswer { Ok, Yes, No };
 
 enum class ShowWish : std::int16_t { Normal = 1, Maximized = 3 };

@@ -48,6 +48,10 @@ bool StartsAsStrongContainer(std::span<const std::uint8_t> data) {
            Field(data, MagicLength, VersionLength) == StrongVersion;
 }
 
+bool StartsAsContainer(std::span<const std::uint8_t> data) {
+    return StartsAsStrongContainer(data) || ReadContainerHeader(data).check == HeaderCheck::Valid;
+}
+
 HeaderReading ReadContainerHeader(std::span<const std::uint8_t> data) {
     if (data.size() < ContainerHeaderLength) {
         return {HeaderCheck::TooShort};

@@ -30,6 +30,9 @@ std::string ContainerHeader(std::int16_t algorithmId);
 // its own reader checks the rest.
 [[nodiscard]] bool StartsAsStrongContainer(std::span<const std::uint8_t> data);
 
+// Whether the first 24 bytes are a container's of either format.
+[[nodiscard]] bool StartsAsContainer(std::span<const std::uint8_t> data);
+
 // The reader's checks, in the order they are made; the first that fails decides.
 enum class HeaderCheck { Valid, TooShort, WrongMagic, WrongVersion, UnknownAlgorithm };
 

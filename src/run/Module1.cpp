@@ -236,6 +236,10 @@ Outcome<Job> Prepare(JobRequest request) {
     job.decrypts_ = decrypts;
     const JobRequest &asked = job.request_;
     if (!decrypts) {
+        Bytes start(ContainerHeaderLength);
+        const ReadResult peeked = job.input_.peek(start);
+        start.resize(peeked.errorNumber == 0 ? peeked.count : 0);
+        job.alreadyEncrypted_ = StartsAsContainer(start);
         job.algorithmId_ = asked.algorithmId;
         job.strong_ = asked.algorithmId == AlgorithmArgon2id;
         // The strong container's head comes with its key: its salt is new for each.
@@ -259,10 +263,10 @@ Outcome<Job> Prepare(JobRequest request) {
             }
             job.algorithmId_ = reading.algorithmId;
         }
-        if (!OutputChosen(asked) && !IsContainerName(asked.path)) {
-            return Refused(Reason::NotContainerName, asked.path);
-        }
-        const std::string plainName = PlainNameOf(asked.path);
+        // A container renamed without the extension decrypts to its own name, which is
+        // taken by the container itself, so numbered: Brief.bin gives Brief(1).bin.
+        const std::string plainName =
+            IsContainerName(asked.path) ? PlainNameOf(asked.path) : asked.path;
         if (!OutputChosen(asked) && !HasFileName(plainName)) {
             return Refused(Reason::NoPlainName, asked.path);
         }

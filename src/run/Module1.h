@@ -78,6 +78,9 @@ public:
     bool decrypts() const { return decrypts_; }
     // Whether the container is (or will be) of the strong format 0200.
     bool strong() const { return strong_; }
+    // Encrypting a file whose content is a container of either format, though its name
+    // lacks the extension: a renamed container, most likely.
+    bool alreadyEncrypted() const { return alreadyEncrypted_; }
     const std::string &source() const { return request_.path; }
     // The implied or chosen name of the new file; empty when the output is a descriptor.
     const std::string &outputName() const { return output_; }
@@ -98,6 +101,7 @@ private:
     InputFile input_;
     bool decrypts_ = false;
     bool strong_ = false;
+    bool alreadyEncrypted_ = false;
     std::optional<format0200::Head> head_;  // a strong container's, when decrypting
     std::int16_t algorithmId_ = 1;
     std::string output_;

@@ -37,11 +37,6 @@ QString SentenceTemplate(Reason reason) {
             return QStringLiteral("Auf die Datei\\n%1\\nbesteht kein Zugriff:\\n%2");
         case Reason::Incompatible:
             return IncompatibleTemplate();
-        case Reason::NotContainerName:
-            return QStringLiteral(
-                "Der Name\\n%1\\nendet nicht auf \".nachtwache\"; daraus lässt sich kein Name "
-                "für die entschlüsselte Datei bilden.\\n\\nBitte geben Sie den Namen der Ausgabe "
-                "an.");
         case Reason::NoPlainName:
             return QStringLiteral(
                 "Aus dem Namen\\n%1\\nlässt sich kein Name für die entschlüsselte Datei bilden, "
@@ -82,6 +77,8 @@ QString SentenceTemplate(Reason reason) {
                 "Ausgabe ist unvollständig.");
         case Reason::PasswordNotUtf8:
             return QStringLiteral("Das Passwort ist kein gültiger UTF-8-Text.");
+        case Reason::AlreadyEncrypted:
+            return QStringLiteral("%1 ist bereits mit Nachtwache verschlüsselt.");
         case Reason::WrongPassword:
             return QStringLiteral("Das Passwort ist falsch.");
         case Reason::Damaged:

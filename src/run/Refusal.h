@@ -15,11 +15,10 @@ namespace nachtwache {
 enum class Reason {
     OneFileOnly,  // no regular file: a folder, a device, a socket, or several names
     NoSuchFile,
-    NoAccess,          // the path cannot be reached: a folder on the way is closed
-    Incompatible,      // not a container of a format this version reads
-    NotContainerName,  // decrypting a name without the extension, and no output named
-    NoPlainName,       // the name is the extension alone
-    OutputTaken,       // an exact output name that is taken
+    NoAccess,      // the path cannot be reached: a folder on the way is closed
+    Incompatible,  // not a container of a format this version reads
+    NoPlainName,   // the name is the extension alone
+    OutputTaken,   // an exact output name that is taken
     CannotRead,
     CannotWrite,
     SourceChanged,
@@ -28,6 +27,7 @@ enum class Reason {
     StreamWriteFailed,
     StreamSourceChanged,
     PasswordNotUtf8,
+    AlreadyEncrypted,  // a renamed container about to be encrypted again
     // The strong container: a wrong password is known for certain, and so is any change.
     WrongPassword,
     Damaged,              // changed, cut or lengthened; never a wrong password

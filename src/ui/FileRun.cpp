@@ -75,7 +75,17 @@ ExitStatus ProcessFile(const ProgramState &state, FileRunDialogue &dialogue,
     JobRequest request;
     request.path = path;
     request.algorithmId = state.CryptAlgId;
-    Outcome<Job> prepared = Prepare(std::move(request));
+    Outcome<Job> prepared = Prepare(request);
+    if (prepared.ok() && !prepared.value().decrypts() && prepared.value().alreadyEncrypted()) {
+        // A renamed container: "Nein" encrypts it again, for a user who means that.
+        const QString question =
+            Sentence(Refusal{Reason::AlreadyEncrypted, path.substr(path.rfind('/') + 1), 0, 0}) +
+            QStringLiteral(" Jetzt entschlüsseln?");
+        if (dialogue.decryptInstead(question)) {
+            request.direction = RunDirection::Decrypt;
+            prepared = Prepare(request);
+        }
+    }
     if (!prepared.ok()) {
         return Refuse(dialogue, prepared.refusal());
     }

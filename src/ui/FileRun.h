@@ -28,6 +28,8 @@ public:
                                                                  const QString &fileName) = 0;
     // The doubt about a password: true to decrypt all the same, false to be asked again.
     [[nodiscard]] virtual bool decryptDespiteDoubt(const QString &doubt) = 0;
+    // A file to encrypt that is a container already: true to decrypt it instead.
+    [[nodiscard]] virtual bool decryptInstead(const QString &question) = 0;
     // A refusal, with the error icon and OK.
     virtual void showRefusal(const QString &sentence) = 0;
     // Runs work, which returns when progress is finished, while showing how far it got.

@@ -134,7 +134,7 @@ MessageAnswer QtDesktop::showMessage(const QString &text, MessageIcon icon,
     }
     QPushButton *yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
-    box.setDefaultButton(no);
+    box.setDefaultButton(buttons == MessageButtons::YesNoDefaultYes ? yes : no);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
@@ -143,6 +143,11 @@ MessageAnswer QtDesktop::showMessage(const QString &text, MessageIcon icon,
 // "Nein", the safe answer, is the default: the password dialog comes again, empty.
 bool QtDesktop::decryptDespiteDoubt(const QString &doubt) {
     return showMessage(doubt, MessageIcon::Warning, MessageButtons::YesNoDefaultNo) ==
+           MessageAnswer::Yes;
+}
+
+bool QtDesktop::decryptInstead(const QString &question) {
+    return showMessage(question, MessageIcon::Information, MessageButtons::YesNoDefaultYes) ==
            MessageAnswer::Yes;
 }
 

@@ -67,6 +67,11 @@ public:
     std::optional<SecretBytes> askPassword(PasswordPurpose purpose,
                                            const QString &fileName) override;
     bool decryptDespiteDoubt(const QString &doubt) override;
+    // Answered from `answers`, as any Yes/No question; recorded in `messages` too.
+    bool decryptInstead(const QString &question) override {
+        return showMessage(question, MessageIcon::Information, MessageButtons::YesNoDefaultYes) ==
+               MessageAnswer::Yes;
+    }
     void showRefusal(const QString &sentence) override;
     void followWork(const QString &caption, TransferProgress &progress,
                     const std::function<void()> &work) override;

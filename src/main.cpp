@@ -8,6 +8,8 @@
 #include <QTranslator>
 
 #include "forms/Form1.h"
+#include "io/ProcessStart.h"
+#include "routines/VisibleText.h"
 #include "ui/FileRun.h"
 #include "ui/QtDesktop.h"
 
@@ -36,8 +38,10 @@ bool DisplayConfigured() {
     return !needsDisplay || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 
+// Qt's messages may quote a name from the environment or the file system; on one line,
+// whatever it holds.
 void ExitOnFatalMessage(QtMsgType type, const QMessageLogContext &, const QString &message) {
-    std::cerr << message.toLocal8Bit().constData() << '\n';
+    std::cerr << nachtwache::VisibleName(message.toUtf8()).toUtf8().constData() << '\n';
     if (type == QtFatalMsg) {
         std::cerr << NoDisplayMessage;
         std::_Exit(FailedStatus);
@@ -99,6 +103,7 @@ int Start(StartKind kind, const char *path) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    nachtwache::PrepareProcess();
     if (!DisplayConfigured()) {
         std::cerr << NoDisplayMessage;
         return FailedStatus;

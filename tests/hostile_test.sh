@@ -54,15 +54,21 @@ wait_read() {
     done
 }
 
-# Sends $2 to process $1 and waits for it; leaves its status in $status and how long the
-# end took in $took (ms).
+# Sends $2 to process $1 and waits up to 5 s for it to end (then kills it); leaves its
+# status in $status and how long the end took in $took (ms).
 signal_and_wait() {
-    local started
+    local started tries=0
     started=$(now_ms)
     kill "-$2" "$1"
+    # Ended means a zombie here: this shell has not waited for it yet.
+    while [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ] && [ "$tries" -lt 250 ]; do
+        tries=$((tries + 1))
+        sleep 0.02
+    done
+    took=$(($(now_ms) - started))
+    kill -9 "$1" 2>/dev/null
     wait "$1"
     status=$?
-    took=$(($(now_ms) - started))
 }
 
 # No byte below 0x20 but the line feed, no DEL, and valid UTF-8.
@@ -92,10 +98,14 @@ check "rewritten: nothing written" only "$folder" Gross.bin
 check "rewritten: the message says it changed" grep -q 'verändert' "$folder.err"
 
 echo "== SIGTERM while waiting on a silent pipe"
+# A FIFO that this script holds open for reading and writing: a pipe that never speaks
+# and never ends.
+mkfifo "$work/silent"
+exec 7<>"$work/silent"
 for direction in -e -d; do
     row_folder "silent$direction"
-    sleep 30 | (cd "$folder" && exec "$program" -q "$direction" -o aus --password-file \
-        "$work/password" -) 2>"$folder.err" &
+    (cd "$folder" && exec "$program" -q "$direction" -o aus --password-file "$work/password" \
+        - <"$work/silent") 2>"$folder.err" &
     pid=$!
     background+=("$pid")
     sleep 0.5
@@ -104,6 +114,7 @@ for direction in -e -d; do
     check "silent pipe, $direction: within a second ($took ms)" test "$took" -lt 1000
     check "silent pipe, $direction: nothing written" only "$folder"
 done
+exec 7>&-
 
 echo "== SIGTERM while waiting on a FIFO as the password file"
 row_folder fifo
@@ -170,7 +181,7 @@ if $root && unshare -m -p -f --mount-proc true 2>/dev/null; then
     check "namespaces: both containers complete, no temporary left" only "$folder" Brief.txt \
         Brief.txt.nachtwache Gross.bin Gross.bin.nachtwache
     check "namespaces: the large container is whole" is \
-        "$(stat -c %s "$folder/Gross.bin.nachtwache")" $(((256 << 20) + 13))
+        "$(stat -c %s "$folder/Gross.bin.nachtwache")" $(((256 << 20) + 24))
 else
     echo "skipped: needs root and unshare"
 fi
@@ -197,15 +208,16 @@ printf 'Brief\n' >"$folder/$evil"
 twin -e --password-file "$work/password" "$evil" "fehlt$evil" "$evil"
 check "names: status 1 (one missing)" is "$status" 1
 check "names: no raw control byte, valid UTF-8" clean_lines "$folder.err"
-check "names: one line per message" is "$(grep -c '' "$folder.err")" 4
-check "names: shown escaped" grep -qF 'Rot\e[31m\aZeile\nzwei\xff.txt' "$folder.err"
+# The missing file, and the summary of the call.
+check "names: one line per message" is "$(grep -c '' "$folder.err")" 2
+check "names: shown escaped" grep -qF 'fehltRot\e[31m\x07Zeile\nzwei\xff.txt' "$folder.err"
 # The lines "A → B" go to a terminal only.
 rm -f "$folder/$evil.nachtwache" "$folder/$evil(1).nachtwache"
 (cd "$folder" && python3 "$support/job_session.py" "$folder.terminal" -- "$program" -e \
     --password-file "$work/password" "$evil") >/dev/null
 check "names on a terminal: status 0" is "$?" 0
 check "names on a terminal: the line 'A → B' escaped" \
-    grep -qF 'Rot\e[31m\aZeile\nzwei\xff.txt → Rot\e[31m\aZeile\nzwei\xff.txt.nachtwache' \
+    grep -qF 'Rot\e[31m\x07Zeile\nzwei\xff.txt → Rot\e[31m\x07Zeile\nzwei\xff.txt.nachtwache' \
     "$folder.terminal"
 check "names on a terminal: no ESC, BEL or invalid UTF-8" sh -c \
     "! LC_ALL=C grep -q \$'[\\x07\\x1b\\xff]' '$folder.terminal'"
@@ -232,7 +244,7 @@ if $root && command -v setpriv >/dev/null; then
     chmod 0666 "$folder"/*
     running=$(ps -u nobody -L --no-headers 2>/dev/null | wc -l)
     (cd "$folder" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
-        sh -c 'ulimit -u "$1" && shift && exec "$@"' sh $((running + 8)) \
+        bash -c 'ulimit -u "$1" && shift && exec "$@"' bash $((running + 4)) \
         "$program" -q -e -j 9999 --password-file "$work/password" -- Datei*.bin) 2>"$folder.err"
     status=$?
     check "-j 9999: goes on and finishes, status 0 (not an abort)" is "$status" 0
@@ -312,50 +324,61 @@ check "LANG=C, wrong password: status 1" is "$?" 1
 check "LANG=C: the doubt names the type in German" grep -q 'vom Typ PDF-Dokument' "$folder.err"
 (cd "$folder" && LANG=C LC_ALL=C "$program" -q -e --password-file "$work/fehlt" \
     Bericht.pdf.nachtwache) 2>"$folder.err"
-check "LANG=C: the system's reason in German" grep -q 'Datei oder Verzeichnis nicht gefunden' \
+check "LANG=C: the system's reason in German" grep -q 'Datei oder Ordner nicht vorhanden' \
     "$folder.err"
 
-echo "== the desktop program on a Wayland compositor without a seat"
-if command -v weston >/dev/null; then
-    runtime=$work/runtime
-    mkdir -m 0700 "$runtime"
-    XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket=wl-test \
-        --idle-time=0 >"$work/weston.log" 2>&1 &
-    weston_pid=$!
-    background+=("$weston_pid")
-    tries=0
-    until [ -S "$runtime/wl-test" ] || [ "$tries" -gt 100 ]; do
+echo "== the desktop program on a Wayland compositor without a seat, and with one"
+# Starts weston with the given backend on socket $1 in $runtime; true once it listens.
+start_weston() {
+    local socket=$1
+    shift
+    XDG_RUNTIME_DIR=$runtime weston --socket="$socket" --idle-time=0 "$@" \
+        >"$work/weston-$socket.log" 2>&1 &
+    background+=("$!")
+    local tries=0
+    until [ -S "$runtime/$socket" ] || [ "$tries" -gt 100 ]; do
         tries=$((tries + 1))
         sleep 0.05
     done
-    if [ -S "$runtime/wl-test" ]; then
-        row_folder wayland
-        printf 'Brief\n' >"$folder/Brief.txt"
-        (cd "$folder" && XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wl-test timeout -s KILL 20 \
-            "$desktop" Brief.txt) >"$folder.out" 2>"$folder.err" </dev/null &
-        pid=$!
-        sleep 3
-        # Still running: the password dialog is up; ended: it must have said why.
-        if kill -0 "$pid" 2>/dev/null; then
-            kill -TERM "$pid"
-            wait "$pid"
-            status=$?
-            check "Wayland without a seat: the window came up and SIGTERM ends it" is \
-                "$status" 143
-        else
-            wait "$pid"
-            status=$?
-            check "Wayland without a seat: ends with status 1, never a crash ($status)" is \
-                "$status" 1
-            check "Wayland without a seat: a clear message" grep -q 'Nachtwache' "$folder.err"
-        fi
-        check "Wayland without a seat: nothing written" only "$folder" Brief.txt
-    else
-        echo "skipped: weston did not start"
-    fi
-    kill "$weston_pid" 2>/dev/null
+    [ -S "$runtime/$socket" ]
+}
+# Starts the desktop program on Wayland socket $1, no X, QT_QPA_PLATFORM unset; after 3 s
+# it is either still up (then SIGTERM ends it) or has ended; status in $status.
+desktop_on() {
+    (cd "$folder" && XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$1 timeout -s KILL 20 \
+        "$desktop" Brief.txt) >"$folder.out" 2>"$folder.err" </dev/null &
+    local pid=$!
+    sleep 3
+    kill -0 "$pid" 2>/dev/null && kill -TERM "$pid"
+    wait "$pid"
+    status=$?
+}
+runtime=$work/runtime
+mkdir -m 0700 "$runtime"
+if command -v weston >/dev/null && start_weston wl-test --backend=headless-backend.so; then
+    row_folder wayland
+    printf 'Brief\n' >"$folder/Brief.txt"
+    desktop_on wl-test
+    check "Wayland without a seat: status 1, no crash ($status)" is "$status" 1
+    check "Wayland without a seat: says why" grep -q 'Nachtwache:.*keinen "Seat"' "$folder.err"
+    check "Wayland without a seat: nothing written" only "$folder" Brief.txt
 else
-    echo "skipped: no weston"
+    echo "skipped: weston's headless backend did not start"
+fi
+# weston on an X server of its own gives a seat: there the password dialog comes up.
+if command -v weston >/dev/null && command -v Xvfb >/dev/null; then
+    Xvfb :97 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    background+=("$!")
+    sleep 1
+    if DISPLAY=:97 start_weston wl-seat --backend=x11-backend.so; then
+        row_folder wayland-seat
+        printf 'Brief\n' >"$folder/Brief.txt"
+        desktop_on wl-seat
+        check "Wayland with a seat: the dialog stays up until SIGTERM ($status)" is "$status" 143
+        check "Wayland with a seat: nothing written" only "$folder" Brief.txt
+    else
+        echo "skipped: weston's X11 backend did not start"
+    fi
 fi
 
 finish

@@ -16,6 +16,7 @@ namespace {
 // A program of ours holds far fewer descriptors than this before it reads a password.
 constexpr int NotedRange = 1024;
 
+bool prepared = false;
 std::bitset<NotedRange> openAtStart;
 std::vector<int> openBeyondRange;
 
@@ -26,6 +27,7 @@ bool IsOpen(int fd) {
 }  // namespace
 
 void PrepareProcess(std::span<const int> alsoNote) {
+    prepared = true;
     for (int fd = 0; fd < NotedRange; ++fd) {
         openAtStart[static_cast<std::size_t>(fd)] = IsOpen(fd);
     }
@@ -50,6 +52,9 @@ void PrepareProcess(std::span<const int> alsoNote) {
 }
 
 bool OpenAtStart(int fd) {
+    if (!prepared) {
+        return IsOpen(fd);
+    }
     if (fd >= 0 && fd < NotedRange) {
         return openAtStart[static_cast<std::size_t>(fd)];
     }

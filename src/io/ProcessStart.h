@@ -15,7 +15,8 @@ namespace nachtwache {
 // processes of the same user.
 void PrepareProcess(std::span<const int> alsoNote = {});
 
-// Whether fd was open when PrepareProcess ran; false for what it did not note.
+// Whether fd was open when PrepareProcess ran; false for what it did not note. Without
+// PrepareProcess (the libraries used by a test), whether it is open now.
 [[nodiscard]] bool OpenAtStart(int fd);
 
 }  // namespace nachtwache

@@ -67,7 +67,8 @@ SeatProbe ProbeWaylandSeat() {
     if (IsSet("WAYLAND_SOCKET") || (display.front() != '/' && runtime == nullptr)) {
         return SeatProbe::Unknown;
     }
-    const std::string path = display.front() == '/' ? display : std::string(runtime) + '/' + display;
+    const std::string path =
+        display.front() == '/' ? display : std::string(runtime) + '/' + display;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof(address.sun_path)) {
@@ -142,8 +143,7 @@ bool ChooseSeatedPlatform() {
     const char *platform = std::getenv("QT_QPA_PLATFORM");
     const std::string requested = platform != nullptr ? platform : "";
     const bool mayTakeWayland = requested.empty() || requested.starts_with("wayland");
-    if (!mayTakeWayland || !IsSet("WAYLAND_DISPLAY") ||
-        ProbeWaylandSeat() != SeatProbe::NoSeat) {
+    if (!mayTakeWayland || !IsSet("WAYLAND_DISPLAY") || ProbeWaylandSeat() != SeatProbe::NoSeat) {
         return true;
     }
     if (requested.empty() && IsSet("DISPLAY")) {

@@ -167,8 +167,9 @@ QString LastExtensionAlone(const QString &fileName) {
 // The German comment of a type in the shared MIME database's own XML, which holds every
 // language's; QMimeType::comment() follows the locale, English under C.
 QString GermanCommentInDatabase(const QString &mimeType) {
-    const QStringList files = QStandardPaths::locateAll(
-        QStandardPaths::GenericDataLocation, QStringLiteral("mime/") + mimeType + QStringLiteral(".xml"));
+    const QStringList files =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                  QStringLiteral("mime/") + mimeType + QStringLiteral(".xml"));
     for (const QString &path : files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -181,7 +182,8 @@ QString GermanCommentInDatabase(const QString &mimeType) {
                 continue;
             }
             while (xml.readNextStartElement()) {
-                if (xml.name() == u"comment" && xml.attributes().value(QLatin1StringView("xml:lang")) == u"de") {
+                if (xml.name() == u"comment" &&
+                    xml.attributes().value(QLatin1StringView("xml:lang")) == u"de") {
                     return xml.readElementText().simplified();
                 }
                 xml.skipCurrentElement();

@@ -14,10 +14,10 @@ namespace {
 // Names of every kind the judge tells apart: magic, text, derived types, two extensions,
 // types without magic, an unknown extension, none at all.
 constexpr const char *Names[] = {
-    "",           "Vertrag.pdf", "Bild.png",        "Foto.jpg",     "Brief.txt",
-    "Seite.html", "Daten.json",  "Bericht.docx",    "Text.odt",     "Archiv.zip",
-    "Paket.gz",   "Schrift.pcf.gz", "Vortrag.ppt", "Daten.xyz",    "Skript.sh",
-    "Bild.svg",   "Liste.csv",   "Programm.so",     "Modul.pyc",    "Ohne Endung",
+    "",           "Vertrag.pdf",    "Bild.png",     "Foto.jpg",  "Brief.txt",
+    "Seite.html", "Daten.json",     "Bericht.docx", "Text.odt",  "Archiv.zip",
+    "Paket.gz",   "Schrift.pcf.gz", "Vortrag.ppt",  "Daten.xyz", "Skript.sh",
+    "Bild.svg",   "Liste.csv",      "Programm.so",  "Modul.pyc", "Ohne Endung",
 };
 constexpr std::size_t NameCount = std::size(Names);
 

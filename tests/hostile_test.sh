@@ -60,8 +60,10 @@ signal_and_wait() {
     local started tries=0
     started=$(now_ms)
     kill "-$2" "$1"
-    # Ended means a zombie here: this shell has not waited for it yet.
-    while [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ] && [ "$tries" -lt 250 ]; do
+    # Ended: gone (bash reaps its children as they end) or a zombie.
+    local state
+    while state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) && [ -n "$state" ] &&
+        [ "$state" != Z ] && [ "$tries" -lt 250 ]; do
         tries=$((tries + 1))
         sleep 0.02
     done

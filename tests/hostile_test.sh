@@ -266,22 +266,27 @@ $root && command -v setpriv >/dev/null &&
     expect:Passwort "status:$work/cores-status" key:QUIT -- "${as_user[@]}" "$program" -e \
     Brief.txt) >/dev/null
 check "Ctrl-\\ at the prompt: ends by SIGQUIT (status 131)" is "$?" 131
+check "at the prompt: the core limit is 0" grep -Eq 'core file size +0 +0' "$work/cores-status"
 if [ ${#as_user[@]} -gt 0 ] || ! $root; then
-    # Not dumpable: /proc/PID belongs to root, not to the user who runs it.
-    check "at the prompt: not dumpable" grep -q $'^Uid:\t65534' "$work/cores-status"
+    # Not dumpable: /proc/PID belongs to root, not to the user who runs the program.
+    check "at the prompt: not dumpable" sh -c "grep -q '^Owner:	0\$' '$work/cores-status' &&
+        ! grep -q '^Uid:	0	' '$work/cores-status'"
 fi
 head -c $((256 << 20)) /dev/zero >"$folder/Gross.bin"
-(cd "$folder" && ulimit -c unlimited && exec "$program" -q -e --password-file \
+chmod 0666 "$folder/Gross.bin"
+(cd "$folder" && ulimit -c unlimited && exec "${as_user[@]}" "$program" -q -e --password-file \
     "$work/password" Gross.bin) 2>"$folder.err" &
 pid=$!
 background+=("$pid")
 wait_read "$pid" $((4 << 20))
 limits=$(cat "/proc/$pid/limits" 2>/dev/null)
-owner=$(stat -c %u "/proc/$pid" 2>/dev/null)
+owner=$(stat -c %u "/proc/$pid/status" 2>/dev/null)
 signal_and_wait "$pid" QUIT
 check "SIGQUIT midway: ends by it (status 131)" is "$status" 131
 check "midway: the core limit was 0" sh -c "printf '%s\n' '$limits' | grep -Eq 'core file size +0 +0'"
-check "midway: /proc/PID owned by root (not dumpable)" is "$owner" 0
+if [ ${#as_user[@]} -gt 0 ] || ! $root; then
+    check "midway: not dumpable (/proc/PID/status belongs to root)" is "$owner" 0
+fi
 check "SIGQUIT: no core file, no container" only "$folder" Brief.txt Gross.bin
 
 echo "== the password on a pseudo-terminal"

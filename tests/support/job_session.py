@@ -12,7 +12,9 @@ Steps, in order:
                      then goes on (fg) and must turn the echo off again
     ctrl-c           presses Ctrl-C
     key:QUIT         presses Ctrl-\\, which the terminal turns into SIGQUIT
-    status:PATH      copies /proc/PID/status of the program to PATH
+    status:PATH      copies /proc/PID/status and /proc/PID/limits of the program to PATH,
+                     with a line "Owner: UID" for the owner of /proc/PID/status (root
+                     where the program is not dumpable)
 
 Everything the terminal showed is written to TRANSCRIPT. Exits with the program's status
 as a shell reports it (128 + the signal), 124 when an expected text never came, or 125
@@ -21,7 +23,6 @@ when a step's condition failed (the reason on standard error).
 import os
 import pty
 import select
-import shutil
 import signal
 import sys
 import termios
@@ -112,7 +113,11 @@ def main():
             elif kind == "key" and text == "QUIT":
                 os.write(terminal, b"\x1c")
             elif kind == "status":
-                shutil.copyfile(f"/proc/{job}/status", text)
+                with open(text, "w") as copy:
+                    for name in ("status", "limits"):
+                        with open(f"/proc/{job}/{name}") as source:
+                            copy.write(source.read())
+                    copy.write(f"Owner:\t{os.stat(f'/proc/{job}/status').st_uid}\n")
     except StepFailed as failure:
         print(f"job_session: {failure}", file=sys.stderr)
         status = 125

@@ -132,6 +132,11 @@ check "FIFO: ends by SIGTERM (status 143)" is "$status" 143
 check "FIFO: within a second ($took ms)" test "$took" -lt 1000
 check "FIFO: nothing written" only "$folder" Brief.txt
 check "FIFO: says it was cancelled" grep -q 'Abgebrochen' "$folder.err"
+# The same FIFO with a writer that comes late: opened without waiting, it is still read.
+(sleep 1 && printf 'geheim\n' >"$work/password-fifo") &
+twin -q -e --password-file "$work/password-fifo" Brief.txt </dev/null
+check "FIFO written late: status 0" is "$status" 0
+check "FIFO written late: the container" only "$folder" Brief.txt Brief.txt.nachtwache
 
 echo "== descriptors closed at the start"
 row_folder closed

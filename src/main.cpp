@@ -1,13 +1,24 @@
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 #include "forms/Form1.h"
+#include "io/ProcessStart.h"
+#include "routines/VisibleText.h"
 #include "ui/FileRun.h"
 #include "ui/QtDesktop.h"
 
@@ -20,6 +31,12 @@ constexpr char NoDisplayMessage[] =
     "Nachtwache fragt das Passwort in einem Fenster ab und muss daher auf einem "
     "grafischen Desktop gestartet werden.\n"
     "Im Terminal, etwa über SSH, ver- und entschlüsselt nachtwache-cli dieselben Dateien "
+    "(siehe \"man nachtwache-cli\").\n";
+
+constexpr char NoSeatMessage[] =
+    "Nachtwache: Die Wayland-Sitzung (WAYLAND_DISPLAY) bietet weder Tastatur noch Maus an "
+    "(keinen \"Seat\"), so dass niemand das Passwort eingeben könnte.\n"
+    "Im Terminal ver- und entschlüsselt nachtwache-cli dieselben Dateien "
     "(siehe \"man nachtwache-cli\").\n";
 
 bool IsSet(const char *name) {
@@ -36,8 +53,108 @@ bool DisplayConfigured() {
     return !needsDisplay || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 
+// Qt's messages may quote a name from the environment or the file system; on one line,
+// whatever it holds.
+enum class SeatProbe { Seat, NoSeat, Unknown };
+
+// Asks the Wayland compositor for its globals in its own wire protocol, before Qt connects:
+// Qt 6.4's Wayland input context reads the keyboard of the first seat without looking
+// whether there is one, and crashes when a compositor (weston's headless backend) has
+// none. Anything unexpected leaves the choice to Qt.
+SeatProbe ProbeWaylandSeat() {
+    const std::string display = std::getenv("WAYLAND_DISPLAY");
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (IsSet("WAYLAND_SOCKET") || (display.front() != '/' && runtime == nullptr)) {
+        return SeatProbe::Unknown;
+    }
+    const std::string path =
+        display.front() == '/' ? display : std::string(runtime) + '/' + display;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) {
+        return SeatProbe::Unknown;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int connection = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connection < 0) {
+        return SeatProbe::Unknown;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } const closer{connection};
+    if (::connect(connection, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        return SeatProbe::Unknown;
+    }
+    // wl_display (object 1): get_registry (opcode 1) as object 2, then sync (opcode 0) as
+    // object 3, whose "done" follows the last global.
+    constexpr std::uint32_t Requests[] = {1, (12u << 16) | 1, 2, 1, (12u << 16) | 0, 3};
+    if (::send(connection, Requests, sizeof Requests, MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(sizeof Requests)) {
+        return SeatProbe::Unknown;
+    }
+    std::vector<std::uint8_t> received;
+    bool seat = false;
+    for (;;) {
+        while (received.size() >= 8) {
+            std::uint32_t header[2];
+            std::memcpy(header, received.data(), sizeof header);
+            const std::uint32_t size = header[1] >> 16;
+            const std::uint32_t opcode = header[1] & 0xFFFF;
+            if (size < 8 || size % 4 != 0) {
+                return SeatProbe::Unknown;
+            }
+            if (received.size() < size) {
+                break;
+            }
+            if (header[0] == 3) {
+                return seat ? SeatProbe::Seat : SeatProbe::NoSeat;
+            }
+            // wl_registry.global: name, interface (length with NUL, then the bytes), version.
+            if (header[0] == 2 && opcode == 0 && size >= 16) {
+                std::uint32_t length = 0;
+                std::memcpy(&length, received.data() + 12, sizeof length);
+                if (length > 0 && 16 + length <= size) {
+                    const std::string_view interface(
+                        reinterpret_cast<const char *>(received.data() + 16), length - 1);
+                    seat = seat || interface == "wl_seat";
+                }
+            } else if (header[0] == 1 && opcode == 0) {
+                return SeatProbe::Unknown;  // a protocol error
+            }
+            received.erase(received.begin(), received.begin() + size);
+        }
+        pollfd watched{connection, POLLIN, 0};
+        constexpr int PatienceMilliseconds = 2000;
+        std::uint8_t buffer[4096];
+        const ssize_t count = ::poll(&watched, 1, PatienceMilliseconds) == 1
+                                  ? ::recv(connection, buffer, sizeof buffer, 0)
+                                  : -1;
+        if (count <= 0) {
+            return SeatProbe::Unknown;
+        }
+        received.insert(received.end(), buffer, buffer + count);
+    }
+}
+
+// Where Qt would take Wayland and the compositor has no seat: X where there is one
+// (Xwayland has its own), otherwise a plain word and no window nobody could use.
+bool ChooseSeatedPlatform() {
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string requested = platform != nullptr ? platform : "";
+    const bool mayTakeWayland = requested.empty() || requested.starts_with("wayland");
+    if (!mayTakeWayland || !IsSet("WAYLAND_DISPLAY") || ProbeWaylandSeat() != SeatProbe::NoSeat) {
+        return true;
+    }
+    if (requested.empty() && IsSet("DISPLAY")) {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        return true;
+    }
+    return false;
+}
+
 void ExitOnFatalMessage(QtMsgType type, const QMessageLogContext &, const QString &message) {
-    std::cerr << message.toLocal8Bit().constData() << '\n';
+    std::cerr << nachtwache::VisibleName(message.toUtf8()).toUtf8().constData() << '\n';
     if (type == QtFatalMsg) {
         std::cerr << NoDisplayMessage;
         std::_Exit(FailedStatus);
@@ -99,8 +216,13 @@ int Start(StartKind kind, const char *path) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    nachtwache::PrepareProcess();
     if (!DisplayConfigured()) {
         std::cerr << NoDisplayMessage;
+        return FailedStatus;
+    }
+    if (!ChooseSeatedPlatform()) {
+        std::cerr << NoSeatMessage;
         return FailedStatus;
     }
     // A file-size limit must fail the write with EFBIG, not kill the program mid-file.

@@ -18,6 +18,7 @@
 
 #include "crypt/CryptMod.h"
 #include "routines/FileRoutines.h"
+#include "routines/SystemReasons.h"
 #include "run/Container.h"
 #include "run/Module1.h"
 #include "support/ScriptedRun.h"
@@ -304,8 +305,9 @@ TEST_P(InjectedFaultTest, EndsAsPromised) {
     } else {
         EXPECT_EQ(result.status, 1) << result.output;
         EXPECT_NE(result.output.find("message: Die Datei"), std::string::npos) << result.output;
-        const std::string reason =
-            fault.errorNumber != 0 ? std::strerror(fault.errorNumber) : "während sie gelesen wurde";
+        const std::string reason = fault.errorNumber != 0
+                                       ? GermanSystemReason(fault.errorNumber).toStdString()
+                                       : "während sie gelesen wurde";
         EXPECT_NE(result.output.find(reason), std::string::npos) << result.output;
         EXPECT_EQ(folder.snapshot(), before);
     }
@@ -356,7 +358,8 @@ TEST(DiskFull, SmallFileSystemLeavesNothing) {
         WriteBytes(mountPoint + "/gross.bin", Pattern(700 * 1024));
         const ProcessResult result = RunProcess(RunnerArguments(mountPoint + "/gross.bin"));
         const bool failedWithMessage =
-            result.status == 1 && result.output.find(std::strerror(ENOSPC)) != std::string::npos;
+            result.status == 1 &&
+            result.output.find(GermanSystemReason(ENOSPC).toStdString()) != std::string::npos;
         const auto entries =
             std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator());
         return failedWithMessage && entries == 1 ? 0 : 1;

@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include "crypt/CryptMod.h"
+#include "routines/SystemReasons.h"
 #include "judge/StartJudge.h"
 #include "routines/FileRoutines.h"
 #include "run/AlgorithmChoice.h"
@@ -376,7 +377,7 @@ protected:
         const bool reported =
             ui.messages.size() == 1 &&
             ui.messages[0].text.contains(QString::fromStdString(folder / row.reportedFile)) &&
-            ui.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(row.errorNumber)));
+            ui.messages[0].text.contains(GermanSystemReason(row.errorNumber));
         const bool asked = !ui.passwordPurposes.empty();
         return failed && reported && !(asked && row.refusedBeforePassword) ? 0 : 1;
     }

@@ -3,11 +3,11 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <cstring>
-
-#include <QFile>
 
 #include "cli/MessageLine.h"
+#include "io/ProcessStart.h"
+#include "routines/SystemReasons.h"
+#include "routines/VisibleText.h"
 
 namespace nachtwache::cli {
 
@@ -22,7 +22,7 @@ CallPassword Cancelled() {
 }
 
 QString Reason(int errorNumber) {
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
+    return GermanSystemReason(errorNumber);
 }
 
 SecretBytes CopyOf(const SecretBytes &secret) {
@@ -124,13 +124,17 @@ CallPassword ReadGivenPassword(const CliRequest &request, PasswordPurpose purpos
                                Terminal *terminal) {
     if (request.passwordDescriptor) {
         const int fd = *request.passwordDescriptor;
-        if (::fcntl(fd, F_GETFD) < 0) {
+        // Open now may mean opened by the program itself, in the place of a closed one.
+        if (!OpenAtStart(fd) || ::fcntl(fd, F_GETFD) < 0) {
             return Refused(QStringLiteral("Der Dateideskriptor %1 ist nicht geöffnet.").arg(fd));
         }
         return FromDescriptor(fd, QStringLiteral("Dateideskriptor %1").arg(fd), purpose, terminal);
     }
-    const QString name = QFile::decodeName(QByteArray::fromStdString(*request.passwordFile));
-    const FileDescriptor file(::open(request.passwordFile->c_str(), O_RDONLY | O_CLOEXEC));
+    const QString name = VisibleName(*request.passwordFile);
+    // Non-blocking, so that a FIFO nobody writes to cannot hold the open; the reading then
+    // waits for its input where a signal can end the wait.
+    const FileDescriptor file(
+        ::open(request.passwordFile->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!file.valid()) {
         return Refused(QStringLiteral("Die Passwortdatei %1 konnte nicht geöffnet werden: %2")
                            .arg(name, Reason(errno)));

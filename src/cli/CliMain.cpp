@@ -2,9 +2,12 @@
 // whole folders of containers. The same run and containers, no window system.
 #include <unistd.h>
 
+#include <charconv>
 #include <csignal>
 #include <iostream>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -15,6 +18,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Plan.h"
 #include "cli/Session.h"
+#include "io/ProcessStart.h"
 #include "run/AlgorithmChoice.h"
 #include "run/ExitStatus.h"
 #include "run/Interruption.h"
@@ -35,6 +39,49 @@ void InstallGermanTranslations(QCoreApplication &app) {
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator);
     }
+}
+
+// The numbers after --password-fd, read before anything parses the arguments properly,
+// since by then the program has opened descriptors of its own.
+std::vector<int> PasswordDescriptorsNamed(int argc, char **argv) {
+    std::vector<int> named;
+    constexpr std::string_view Option = "--password-fd";
+    for (int index = 1; index < argc; ++index) {
+        std::string_view argument = argv[index];
+        if (argument == "--") {
+            break;
+        }
+        if (argument == Option && index + 1 < argc) {
+            argument = argv[++index];
+        } else if (argument.starts_with(Option) && argument.size() > Option.size() &&
+                   argument[Option.size()] == '=') {
+            argument.remove_prefix(Option.size() + 1);
+        } else {
+            continue;
+        }
+        int fd = -1;
+        if (std::from_chars(argument.data(), argument.data() + argument.size(), fd).ec ==
+            std::errc{}) {
+            named.push_back(fd);
+        }
+    }
+    return named;
+}
+
+// "-" reads standard input and writes standard output only where the caller opened them: a
+// closed one holds /dev/null now, and would give an empty file or swallow the output.
+QString WhyNotTheStandardStreams(const Plan &plan) {
+    for (const FileJob &job : plan.jobs) {
+        if (job.request.sourceDescriptor == STDIN_FILENO && !OpenAtStart(STDIN_FILENO)) {
+            return QStringLiteral(
+                "Die Standardeingabe (\"-\", Dateideskriptor 0) ist nicht geöffnet.");
+        }
+        if (job.request.outputDescriptor == STDOUT_FILENO && !OpenAtStart(STDOUT_FILENO)) {
+            return QStringLiteral(
+                "Die Standardausgabe (\"-\", Dateideskriptor 1) ist nicht geöffnet.");
+        }
+    }
+    return {};
 }
 
 int JobsFor(const CliRequest &request) {
@@ -81,8 +128,9 @@ int Summarize(const std::vector<FileJob> &jobs, const std::vector<FileOutcome> &
 int Run(const CliRequest &request) {
     const Plan plan =
         MakePlan(request, {::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1});
-    if (!plan.error.isEmpty()) {
-        Say(plan.error);
+    if (const QString error = plan.error.isEmpty() ? WhyNotTheStandardStreams(plan) : plan.error;
+        !error.isEmpty()) {
+        Say(error);
         return static_cast<int>(ExitStatus::Failed);
     }
     ProgramState state;
@@ -119,6 +167,7 @@ int Run(const CliRequest &request) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    PrepareProcess(PasswordDescriptorsNamed(argc, argv));
     // A file-size limit must fail the write with EFBIG, and a closed pipe with EPIPE, each
     // with a message, instead of killing the program mid-file.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "io/Wakeup.h"
 #include "run/Interruption.h"
 
 namespace nachtwache::cli {
@@ -43,26 +44,27 @@ private:
     std::size_t size_ = 0;
 };
 
+// How often a caller's own stop (one that no signal announces) is asked.
 constexpr int StopCheckMilliseconds = 100;
 
 enum class Wait { Readable, Stopped, Failed };
 
-// A signal may reach any thread, so the wait cannot count on being interrupted itself.
-Wait WaitForInput(int fd, const std::function<bool()> &stopped) {
-    if (!stopped) {
-        return Wait::Readable;
-    }
-    pollfd watched{fd, POLLIN, 0};
+// A signal may reach any thread, so the wait cannot count on being interrupted itself: it
+// watches the wake pipe the signal handler writes to.
+Wait WaitForLine(int fd, const std::function<bool()> &stopped) {
     for (;;) {
-        if (stopped()) {
+        if (stopped && stopped()) {
             return Wait::Stopped;
         }
-        const int ready = ::poll(&watched, 1, StopCheckMilliseconds);
-        if (ready > 0) {
-            return Wait::Readable;
-        }
-        if (ready < 0 && errno != EINTR) {
-            return Wait::Failed;
+        switch (WaitForInput(fd, stopped ? StopCheckMilliseconds : -1)) {
+            case InputWait::Ready:
+                return Wait::Readable;
+            case InputWait::Failed:
+                return Wait::Failed;
+            case InputWait::Woken:
+                return Wait::Stopped;
+            case InputWait::TimedOut:
+                break;
         }
     }
 }
@@ -174,13 +176,14 @@ SecretLine ReadSecretLine(int fd, const std::function<bool()> &stopped) {
 SecretLine ReadLineAsTyped(int fd, const std::function<bool()> &stopped) {
     GrowingSecret line;
     for (;;) {
-        const Wait wait = WaitForInput(fd, stopped);
+        const Wait wait = WaitForLine(fd, stopped);
         if (wait == Wait::Stopped) {
             return {LineOutcome::Interrupted, {}, 0};
         }
         std::uint8_t byte = 0;
         const ssize_t count = wait == Wait::Failed ? -1 : ::read(fd, &byte, 1);
-        if (count < 0 && errno == EINTR) {
+        // EAGAIN: a FIFO opened non-blocking has nothing yet.
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
         }
         if (count < 0) {

@@ -25,7 +25,8 @@ struct SecretLine {
 
 // Reads up to the first line feed, byte by byte so that nothing after it is taken from a
 // descriptor that others read on; "\r\n" counts as the line end too. While it waits,
-// stopped (if given) is asked a few times a second; the reading ends when it says so.
+// stopped (if given) is asked a few times a second; the reading ends when it says so, and
+// at once, with or without stopped, when a signal the run notes comes (io/Wakeup.h).
 // Every buffer it used is wiped. Where fd is a terminal (--password-fd 0 at a prompt, or
 // --password-file /dev/tty), its echo is off while the line is typed (HiddenTyping).
 [[nodiscard]] SecretLine ReadSecretLine(int fd, const std::function<bool()> &stopped = {});

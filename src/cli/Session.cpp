@@ -7,6 +7,7 @@
 #include "cli/MessageLine.h"
 #include "cli/ProgressLine.h"
 #include "io/DescriptorSink.h"
+#include "routines/VisibleText.h"
 #include "run/Interruption.h"
 
 namespace nachtwache::cli {
@@ -22,8 +23,9 @@ SecretBytes CopyOf(const SecretBytes &secret) {
     return copy;
 }
 
+// The name as a message shows it: one line, whatever bytes it holds.
 QByteArray Prefixed(const std::string &file, const QString &text) {
-    return QByteArray(ProgramName) + ": " + QByteArray::fromStdString(file) + ": " + text.toUtf8() +
+    return QByteArray(ProgramName) + ": " + VisibleName(file).toUtf8() + ": " + text.toUtf8() +
            '\n';
 }
 
@@ -173,10 +175,11 @@ void Session::fileEnded(const std::string &file, const std::optional<std::string
         }
     }
     if (setup_.showProgress && written) {
-        const std::string shown = written->empty() ? "Standardausgabe" : *written;
+        const QString shown =
+            written->empty() ? QStringLiteral("Standardausgabe") : VisibleName(*written);
         std::lock_guard lock(outputMutex_);
         clearProgressLine();
-        writeError(QByteArray::fromStdString(file + " → " + shown + '\n'));
+        writeError((VisibleName(file) + QStringLiteral(" → ") + shown + u'\n').toUtf8());
     }
 }
 

@@ -4,18 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/Wakeup.h"
+
 namespace nachtwache {
 
 namespace {
 
 // Reads until the buffer is full or the file ends; readSome gets the unfilled rest and how
-// much is filled already.
+// much is filled already. An interruption ends the reading only once the program is told
+// to stop; it is then reported as EINTR.
 template <typename ReadSome>
 ReadResult Fill(std::span<std::uint8_t> buffer, ReadSome readSome) {
     std::size_t filled = 0;
     while (filled < buffer.size()) {
         const ssize_t count = readSome(buffer.subspan(filled), filled);
-        if (count < 0 && errno == EINTR) {
+        // EAGAIN: a descriptor handed over non-blocking has nothing yet; the next wait
+        // waits for it.
+        if (count < 0 && (errno == EINTR || errno == EAGAIN) && !WakeNoted()) {
             continue;
         }
         if (count < 0) {
@@ -100,6 +105,19 @@ bool InputFile::unchangedSinceOpened() const {
 
 ReadResult InputFile::read(std::span<std::uint8_t> buffer) {
     const ReadResult result = Fill(buffer, [this](std::span<std::uint8_t> rest, std::size_t) {
+        // A pipe, FIFO or terminal may stay silent for ever: wait where a signal ends it.
+        if (!sized_) {
+            switch (WaitForInput(file_.get())) {
+                case InputWait::Woken:
+                    errno = EINTR;
+                    return ssize_t{-1};
+                case InputWait::Failed:
+                    return ssize_t{-1};
+                case InputWait::Ready:
+                case InputWait::TimedOut:
+                    break;
+            }
+        }
         return ::read(file_.get(), rest.data(), rest.size());
     });
     position_ += result.count;

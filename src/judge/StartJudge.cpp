@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 
 #include <QByteArray>
+#include <QFile>
+#include <QHash>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 #include <QStringDecoder>
+#include <QXmlStreamReader>
 
 #include "judge/MagicRules.h"
 
@@ -159,11 +164,59 @@ QString LastExtensionAlone(const QString &fileName) {
     return dot > 0 ? QStringLiteral("x") + fileName.sliced(dot) : QString();
 }
 
+// The German comment of a type in the shared MIME database's own XML, which holds every
+// language's; QMimeType::comment() follows the locale, English under C.
+QString GermanCommentInDatabase(const QString &mimeType) {
+    const QStringList files =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                  QStringLiteral("mime/") + mimeType + QStringLiteral(".xml"));
+    for (const QString &path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        QXmlStreamReader xml(&file);
+        while (xml.readNextStartElement()) {
+            if (xml.name() != u"mime-type") {
+                xml.skipCurrentElement();
+                continue;
+            }
+            while (xml.readNextStartElement()) {
+                if (xml.name() == u"comment" &&
+                    xml.attributes().value(QLatin1StringView("xml:lang")) == u"de") {
+                    return xml.readElementText().simplified();
+                }
+                xml.skipCurrentElement();
+            }
+        }
+    }
+    return {};
+}
+
+// Read once per type: the judge runs for every file, and on several threads.
+QString GermanComment(const QMimeType &type) {
+    static std::mutex cacheMutex;
+    static QHash<QString, QString> cache;
+    const std::lock_guard lock(cacheMutex);
+    const auto known = cache.constFind(type.name());
+    if (known != cache.constEnd()) {
+        return *known;
+    }
+    QString comment = GermanCommentInDatabase(type.name());
+    // Without a German comment the type's own name reads neutrally: "vom Typ
+    // application/x-foo".
+    if (comment.isEmpty()) {
+        comment = type.name();
+    }
+    cache.insert(type.name(), comment);
+    return comment;
+}
+
 // Mostly one type; a few extensions stand for several ("OpenType-Schrift" and a template).
 QString Described(const QList<QMimeType> &types) {
     QStringList descriptions;
     for (const QMimeType &type : types) {
-        descriptions.append(type.comment());
+        descriptions.append(GermanComment(type));
     }
     descriptions.sort();
     return descriptions.join(QStringLiteral(" oder "));

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "io/Wakeup.h"
+
 namespace nachtwache {
 
 namespace {
@@ -18,13 +20,15 @@ int activeGuards = 0;
 
 void NoteSignal(int signalNumber) {
     pendingSignal = signalNumber;
+    WakeAllWaits();
 }
 
 void HandleInterruptions(void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a read blocked on a silent pipe in this thread must come back.
+    action.sa_flags = 0;
     for (const int signalNumber : InterruptingSignals) {
         ::sigaction(signalNumber, &action, nullptr);
     }
@@ -35,6 +39,7 @@ void HandleInterruptions(void (*handler)(int)) {
 InterruptionGuard::InterruptionGuard() {
     const std::lock_guard lock(guardsMutex);
     if (activeGuards++ == 0) {
+        PrepareWakeups();
         HandleInterruptions(NoteSignal);
     }
 }

@@ -2,7 +2,8 @@
 
 // SIGTERM, SIGINT and SIGHUP while a file is being written: the run ends as a cancel does,
 // removing what it wrote, instead of dying with a half-written temporary file beside the
-// source. The handler only notes the signal; the run looks at it.
+// source. The handler only notes the signal, and ends every wait on a pipe, FIFO or
+// terminal (io/Wakeup.h) on whichever thread it waits; the run looks at it.
 
 namespace nachtwache {
 

@@ -1,12 +1,10 @@
 #include "run/Refusal.h"
 
-#include <cstring>
-
-#include <QFile>
-
 #include "routines/ProductInfo.h"
+#include "routines/SystemReasons.h"
 #include "routines/TextRoutines.h"
 #include "routines/VersionRoutines.h"
+#include "routines/VisibleText.h"
 
 namespace nachtwache {
 
@@ -115,12 +113,15 @@ QString Sentence(const Refusal &refusal) {
                : text.arg(DisplayName(refusal.name));
 }
 
+// Ours, not the C library's: that one speaks the locale's language, English under C.
 QString SystemReason(int errorNumber) {
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
+    return GermanSystemReason(errorNumber);
 }
 
+// A name can hold anything but '/' and NUL; on standard error and in a message box alike,
+// it may not break the line, drive the terminal or hide its bytes.
 QString DisplayName(const std::string &path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return VisibleName(path);
 }
 
 }  // namespace nachtwache

@@ -12,9 +12,9 @@
 #include <QLocale>
 
 #include "crypt/CryptMod.h"
-#include "routines/SystemReasons.h"
 #include "judge/StartJudge.h"
 #include "routines/FileRoutines.h"
+#include "routines/SystemReasons.h"
 #include "run/AlgorithmChoice.h"
 #include "run/Container.h"
 #include "run/Module1.h"

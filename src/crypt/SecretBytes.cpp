@@ -1,8 +1,11 @@
 #include "crypt/SecretBytes.h"
 
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <new>
 #include <utility>
 
 namespace nachtwache {
@@ -11,10 +14,35 @@ namespace {
 
 std::atomic<SecretBytes::WipeObserver> wipeObserver{nullptr};
 
+std::size_t PageRounded(std::size_t size) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (size + page - 1) / page * page;
+}
+
 }  // namespace
 
-SecretBytes::SecretBytes(std::size_t size)
-    : data_(size > 0 ? std::make_unique<std::uint8_t[]>(size) : nullptr), size_(size) {}
+void SecretBytes::PageRelease::operator()(std::uint8_t *pages) const {
+    ::munlock(pages, length);
+    ::munmap(pages, length);
+}
+
+SecretBytes::SecretBytes(std::size_t size) : size_(size) {
+    if (size == 0) {
+        return;
+    }
+    const std::size_t length = PageRounded(size);
+    void *pages =
+        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    // Never swapped where RLIMIT_MEMLOCK allows it, never in a core dump, never in a forked
+    // child; each quietly skipped where the system refuses. Fresh pages are zeros.
+    ::mlock(pages, length);
+    ::madvise(pages, length, MADV_DONTDUMP);
+    ::madvise(pages, length, MADV_WIPEONFORK);
+    data_ = {static_cast<std::uint8_t *>(pages), PageRelease{length}};
+}
 
 SecretBytes::SecretBytes(SecretBytes &&other) noexcept
     : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}

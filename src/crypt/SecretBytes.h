@@ -32,7 +32,12 @@ public:
 private:
     void wipe();
 
-    std::unique_ptr<std::uint8_t[]> data_;
+    // Pages of the secret's own: unlocking them never unlocks another secret's.
+    struct PageRelease {
+        std::size_t length;
+        void operator()(std::uint8_t *pages) const;
+    };
+    std::unique_ptr<std::uint8_t[], PageRelease> data_{nullptr, PageRelease{0}};
     std::size_t size_ = 0;
 };
 

@@ -13,6 +13,7 @@ struct Reason {
 
 // The faults that files, folders and the disk give in practice.
 constexpr Reason Reasons[] = {
+    {EINTR, u"Unterbrochen"},
     {ENOENT, u"Datei oder Ordner nicht vorhanden"},
     {EACCES, u"Keine Berechtigung"},
     {EPERM, u"Vorgang nicht erlaubt"},

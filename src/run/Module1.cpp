@@ -30,6 +30,16 @@ Refusal Refused(Reason reason, std::string name = {}, int errorNumber = 0) {
     return {reason, std::move(name), errorNumber};
 }
 
+// A read that a signal ended is no fault of the file: the run stops as interrupted.
+Refusal ReadFailed(const std::string &path, int errorNumber) {
+    if (const int signalNumber = PendingInterruption(); signalNumber != 0) {
+        Refusal interrupted = Refused(Reason::Interrupted);
+        interrupted.signalNumber = signalNumber;
+        return interrupted;
+    }
+    return Refused(Reason::CannotRead, path, errorNumber);
+}
+
 // Why path cannot be a source, before anything is opened; nullopt when it may be one.
 std::optional<Refusal> WhyNoSource(const std::string &path) {
     if (path.empty()) {
@@ -114,7 +124,7 @@ struct StrongHeadReader {
         start.resize(wanted);
         const ReadResult more = job.input_.read(std::span(start).subspan(have));
         if (more.errorNumber != 0) {
-            return Refused(Reason::CannotRead, job.source(), more.errorNumber);
+            return ReadFailed(job.source(), more.errorNumber);
         }
         start.resize(have + more.count);
         // A file's size is known; a stream that gave less than asked has ended.
@@ -249,7 +259,7 @@ Outcome<Job> Prepare(JobRequest request) {
         Bytes header(ContainerHeaderLength);
         const ReadResult headerRead = job.input_.read(header);
         if (headerRead.errorNumber != 0) {
-            return Refused(Reason::CannotRead, asked.path, headerRead.errorNumber);
+            return ReadFailed(asked.path, headerRead.errorNumber);
         }
         header.resize(headerRead.count);
         if (StartsAsStrongContainer(header)) {
@@ -277,7 +287,7 @@ Outcome<Job> Prepare(JobRequest request) {
             job.start_.resize(JudgedStartLength);
             const ReadResult startRead = job.input_.read(job.start_);
             if (startRead.errorNumber != 0) {
-                return Refused(Reason::CannotRead, asked.path, startRead.errorNumber);
+                return ReadFailed(asked.path, startRead.errorNumber);
             }
             job.start_.resize(startRead.count);
         }

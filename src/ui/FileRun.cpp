@@ -2,14 +2,16 @@
 
 #include <QFile>
 
+#include "routines/VisibleText.h"
 #include "run/AlgorithmChoice.h"
 
 namespace nachtwache {
 
 namespace {
 
+// Control characters of a name are shown escaped, in titles and captions as in messages.
 QString ShortName(const std::string &path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.substr(path.rfind('/') + 1)));
+    return VisibleName(path.substr(path.rfind('/') + 1));
 }
 
 ExitStatus Refuse(FileRunDialogue &dialogue, const Refusal &refusal) {

@@ -76,29 +76,14 @@ DoubtAnswer Session::doubtfulPassword(const std::string &file, const Judgement &
         return DoubtAnswer::GoOn;
     }
     std::lock_guard passwordLock(passwordMutex_);
-    const QString doubt = DoubtSentence(judgement);
     std::lock_guard lock(outputMutex_);
     clearProgressLine();
-    if (mayAskAgain()) {
-        ++passwordRetries_;
-        writeError(Prefixed(file, doubt + QStringLiteral(" Bitte noch einmal.")));
-        password_.reset();  // the next run's question goes to the terminal again
-        return DoubtAnswer::AskAgain;
+    const QString doubt = DoubtSentence(judgement);
+    if (const auto again = askAgainIfAllowed(file, doubt)) {
+        return *again;
     }
-    if (terminal_) {
-        const QString question = QString::fromUtf8(
-            Prefixed(file, doubt + QStringLiteral(" Trotzdem entschlüsseln?")).chopped(1));
-        switch (terminal_->askYesNo(question)) {
-            case Answer::Yes:
-                return DoubtAnswer::GoOn;
-            case Answer::Cancelled:
-                return DoubtAnswer::Cancel;
-            case Answer::No:
-                break;
-        }
-    }
-    writeError(Prefixed(file, doubt + QStringLiteral(" Es wurde nichts geschrieben.")));
-    return DoubtAnswer::Skip;
+    return askOrGiveUp(file, doubt, QStringLiteral("Trotzdem entschlüsseln?"),
+                       QStringLiteral("Es wurde nichts geschrieben."));
 }
 
 DoubtAnswer Session::wrongPassword(const std::string &file) {
@@ -106,11 +91,8 @@ DoubtAnswer Session::wrongPassword(const std::string &file) {
     std::lock_guard lock(outputMutex_);
     clearProgressLine();
     const QString wrong = Sentence(Refusal{Reason::WrongPassword, file, 0, 0});
-    if (mayAskAgain()) {
-        ++passwordRetries_;
-        writeError(Prefixed(file, wrong + QStringLiteral(" Bitte noch einmal.")));
-        password_.reset();
-        return DoubtAnswer::AskAgain;
+    if (const auto again = askAgainIfAllowed(file, wrong)) {
+        return *again;
     }
     writeError(Prefixed(file, wrong + QStringLiteral(" Es wurde nichts geschrieben.")));
     return DoubtAnswer::Skip;
@@ -120,11 +102,27 @@ DoubtAnswer Session::renamedContainer(const std::string &file) {
     std::lock_guard passwordLock(passwordMutex_);
     std::lock_guard lock(outputMutex_);
     clearProgressLine();
-    const QString found = Sentence(Refusal{Reason::AlreadyEncrypted, file, 0, 0});
+    return askOrGiveUp(file, Sentence(Refusal{Reason::AlreadyEncrypted, file, 0, 0}),
+                       QStringLiteral("Jetzt entschlüsseln?"),
+                       QStringLiteral("Es wurde nichts geschrieben; -d entschlüsselt sie, "
+                                      "-e verschlüsselt sie noch einmal."));
+}
+
+std::optional<DoubtAnswer> Session::askAgainIfAllowed(const std::string &file, const QString &why) {
+    if (!mayAskAgain()) {
+        return std::nullopt;
+    }
+    ++passwordRetries_;
+    writeError(Prefixed(file, why + QStringLiteral(" Bitte noch einmal.")));
+    password_.reset();  // the next run's question goes to the terminal again
+    return DoubtAnswer::AskAgain;
+}
+
+DoubtAnswer Session::askOrGiveUp(const std::string &file, const QString &found,
+                                 const QString &question, const QString &givenUp) {
     if (terminal_) {
-        const QString question = QString::fromUtf8(
-            Prefixed(file, found + QStringLiteral(" Jetzt entschlüsseln?")).chopped(1));
-        switch (terminal_->askYesNo(question)) {
+        const QString asked = QString::fromUtf8(Prefixed(file, found + u' ' + question).chopped(1));
+        switch (terminal_->askYesNo(asked)) {
             case Answer::Yes:
                 return DoubtAnswer::GoOn;
             case Answer::Cancelled:
@@ -133,9 +131,7 @@ DoubtAnswer Session::renamedContainer(const std::string &file) {
                 break;
         }
     }
-    writeError(
-        Prefixed(file, found + QStringLiteral(" Es wurde nichts geschrieben; -d entschlüsselt sie, "
-                                              "-e verschlüsselt sie noch einmal.")));
+    writeError(Prefixed(file, found + u' ' + givenUp));
     return DoubtAnswer::Skip;
 }
 

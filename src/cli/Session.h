@@ -80,8 +80,13 @@ public:
     void clearProgress();
 
 private:
-    // Expects passwordMutex_ and outputMutex_ to be held.
+    // These three expect passwordMutex_ and outputMutex_ to be held.
     bool mayAskAgain() const;
+    // AskAgain, said with why, when the password may be asked for again.
+    std::optional<DoubtAnswer> askAgainIfAllowed(const std::string &file, const QString &why);
+    // The terminal's yes (GoOn), Ctrl-C (Cancel), or else givenUp said (Skip).
+    DoubtAnswer askOrGiveUp(const std::string &file, const QString &found, const QString &question,
+                            const QString &givenUp);
     // These two expect outputMutex_ to be held.
     void writeError(const QByteArray &bytes);
     void clearProgressLine();

@@ -305,4 +305,21 @@ complete_only() {
 check "only complete outputs are left, and not all of them" complete_only
 check "no hidden leftovers" is "$(find "$work/interrupted" -name '.*' | wc -l)" 0
 
+echo "== Ctrl-C stops a shell loop"
+mkdir -p "$work/loop"
+for name in a b c; do head -c 256M /dev/zero >"$work/loop/$name.bin"; done
+# A background job ignores SIGINT; the loop gets it back, as it has in a terminal.
+setsid env --default-signal=INT bash -c 'for f in "$1"/*.bin; do "$2" -q --password-file "$3" "$f"; done' loop \
+    "$work/loop" "$program" "$work/password" &
+loop=$!
+for _ in $(seq 200); do pgrep -g "$loop" -x nachtwache-cli >/dev/null && break; sleep 0.02; done
+sleep 0.2
+kill -INT -- "-$loop"
+wait "$loop"
+check "one Ctrl-C to the loop's process group ends the loop by the signal" is "$?" 130
+check "the loop went no further than the first file" \
+    is "$(find "$work/loop" -name '*.nachtwache' -newer "$work/loop/c.bin" | wc -l)" 0
+check "and left nothing partial" is "$(ls -A "$work/loop" | tr '\n' ' ')" "a.bin b.bin c.bin "
+rm -rf "$work/loop"
+
 finish

@@ -15,7 +15,6 @@ namespace nachtwache::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto QuietStart = std::chrono::milliseconds(500);
 
 SecretBytes CopyOf(const SecretBytes &secret) {
     SecretBytes copy(secret.size());
@@ -184,7 +183,7 @@ void Session::drawProgress() {
         return;
     }
     std::lock_guard lock(progressMutex_);
-    if (!workStart_ || Clock::now() - *workStart_ < QuietStart) {
+    if (!workStart_ || Clock::now() - *workStart_ < QuietProgressStart) {
         return;
     }
     std::uint64_t running = 0;

@@ -163,7 +163,6 @@ void QtDesktop::beep() {
 // its own clock; the work's end wakes the window's thread at once.
 void QtDesktop::followWork(const QString &caption, TransferProgress &progress,
                            const std::function<void()> &work) {
-    constexpr int ShowAfterMilliseconds = 500;
     constexpr int RedrawMilliseconds = 40;
     QElapsedTimer elapsed;
     elapsed.start();
@@ -171,7 +170,7 @@ void QtDesktop::followWork(const QString &caption, TransferProgress &progress,
     std::unique_ptr<QProgressDialog> window;
     QTimer redraw;
     QObject::connect(&redraw, &QTimer::timeout, [&] {
-        if (!window && elapsed.elapsed() >= ShowAfterMilliseconds) {
+        if (!window && elapsed.elapsed() >= QuietProgressStart.count()) {
             window = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Abbrechen"), 0,
                                                        ProgressSteps);
             window->setLabel(ProgressCaption(caption));

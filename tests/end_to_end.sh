@@ -85,6 +85,28 @@ rm "$files/Stark.txt"
 check "and nothing else" is "$(listing)" "$before"
 choose_hash 3
 
+# Two files opened at once: two dialogs, each titled with its file, each answered for its own.
+cp "$data/Brief.txt" "$files/Erste.txt"
+cp "$data/Brief.txt" "$files/Zweite.txt"
+(cd "$files" && exec "$program" Erste.txt) >/dev/null 2>&1 &
+first=$!
+(cd "$files" && exec "$program" Zweite.txt) >/dev/null 2>&1 &
+second=$!
+first_window=$(find_window "$first" "Nachtwache – Erste.txt")
+second_window=$(find_window "$second" "Nachtwache – Zweite.txt")
+check "two dialogs at once, each titled with its file" \
+    test -n "$first_window" -a -n "$second_window"
+focus "$second_window"
+play_steps type:zwei key:Tab type:zwei key:Return
+wait_for_exit "$second"
+focus "$first_window"
+play_steps type:geheim key:Tab type:geheim key:Return
+wait_for_exit "$first"
+check "each encrypts its own file with its own password" \
+    same "$files/Erste.txt.nachtwache" "$data/Brief-sha1.txt.nachtwache"
+check "and the other one too" test -s "$files/Zweite.txt.nachtwache"
+rm "$files"/Erste.* "$files"/Zweite.*
+
 # A container renamed without its extension, of either format: the program says what it is
 # and, with "Ja" (the default), decrypts it beside itself under its own name, numbered.
 cp "$files/Stark.txt.nachtwache" "$files/Umbenannt-stark.bin"

@@ -129,6 +129,11 @@ private:
 };
 
 TEST(PasswordMemory, NothingOfTheTypedPasswordStaysBehind) {
+#ifdef NACHTWACHE_SANITIZED
+    // AddressSanitizer keeps freed blocks in quarantine and maps terabytes of shadow: a scan
+    // would neither finish nor tell what the program leaves.
+    GTEST_SKIP() << "not meaningful under AddressSanitizer";
+#endif
     const Search search;
     test::ScriptedDesktop ui;
     std::optional<PassWortFRM> dialog(std::in_place, PasswordPurpose::NewContainer, ui, nullptr,

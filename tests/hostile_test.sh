@@ -164,8 +164,13 @@ check "standard error closed: the run still works" is "$?" 0
 check "closed descriptors: only the container of the last row" only "$folder" Brief.txt \
     Brief.txt.nachtwache
 
+# AddressSanitizer's runtime reads /proc itself before the program starts: the rows without
+# /proc are for the ordinary build.
+sanitized=false
+ldd "$program" 2>/dev/null | grep -q libasan && sanitized=true
+
 echo "== a second run in another PID namespace while the first writes a named temporary"
-if $root && unshare -m -p -f --mount-proc true 2>/dev/null; then
+if $root && ! $sanitized && unshare -m -p -f --mount-proc true 2>/dev/null; then
     row_folder namespaces
     head -c $((256 << 20)) /dev/urandom >"$folder/Gross.bin"
     printf 'Brief\n' >"$folder/Brief.txt"
@@ -194,7 +199,7 @@ else
 fi
 
 echo "== no /proc, umask 077"
-if $root && unshare -m true 2>/dev/null; then
+if $root && ! $sanitized && unshare -m true 2>/dev/null; then
     row_folder noproc
     printf 'Brief\n' >"$folder/Brief.txt"
     chmod 0644 "$folder/Brief.txt"

@@ -205,9 +205,9 @@ def load_nautilus_extension():
     saved = {name: sys.modules.get(name) for name in ("gi", "gi.repository")}
     sys.modules.update({"gi": fake_gi, "gi.repository": repository})
     try:
-        spec = importlib.util.spec_from_file_location("nachtwache_nautilus", DATA / "nachtwache-nautilus.py")
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        found = importlib.util.spec_from_file_location("nachtwache_nautilus", DATA / "nachtwache-nautilus.py")
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
     finally:
         for name, old in saved.items():
             sys.modules[name] = old

@@ -29,6 +29,8 @@ endforeach()
 
 install(TARGETS nachtwache nachtwache-cli RUNTIME DESTINATION ${NACHTWACHE_PROGRAM_FOLDER})
 install(DIRECTORY help/hilfe DESTINATION ${NACHTWACHE_PROGRAM_FOLDER})
+install(FILES ${PROJECT_BINARY_DIR}/translations/nachtwache_en.qm
+    DESTINATION ${NACHTWACHE_PROGRAM_FOLDER}/translations)
 
 # The man pages carry the version of the build, compressed as Debian keeps them.
 set(MAN_FOLDER ${PROJECT_BINARY_DIR}/man)

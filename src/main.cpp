@@ -13,11 +13,12 @@
 #include <vector>
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QLocale>
 
 #include "forms/Form1.h"
 #include "io/ProcessStart.h"
+#include "routines/UiLanguage.h"
+#include "routines/VersionRoutines.h"
 #include "routines/VisibleText.h"
 #include "ui/FileRun.h"
 #include "ui/QtDesktop.h"
@@ -25,19 +26,29 @@
 namespace {
 
 constexpr int FailedStatus = 1;
-constexpr char NoDisplayMessage[] =
+constexpr char MessageContext[] = "Start";
+constexpr char NoDisplayMessage[] = QT_TRANSLATE_NOOP(
+    "Start",
     "Nachtwache: Es wurde keine grafische Oberfläche gefunden (weder DISPLAY noch "
     "WAYLAND_DISPLAY ist gesetzt, oder die Anzeige ist nicht erreichbar).\n"
     "Nachtwache fragt das Passwort in einem Fenster ab und muss daher auf einem "
     "grafischen Desktop gestartet werden.\n"
     "Im Terminal, etwa über SSH, ver- und entschlüsselt nachtwache-cli dieselben Dateien "
-    "(siehe \"man nachtwache-cli\").\n";
+    "(siehe \"man nachtwache-cli\").\n");
 
-constexpr char NoSeatMessage[] =
+constexpr char NoSeatMessage[] = QT_TRANSLATE_NOOP(
+    "Start",
     "Nachtwache: Die Wayland-Sitzung (WAYLAND_DISPLAY) bietet weder Tastatur noch Maus an "
     "(keinen \"Seat\"), so dass niemand das Passwort eingeben könnte.\n"
     "Im Terminal ver- und entschlüsselt nachtwache-cli dieselben Dateien "
-    "(siehe \"man nachtwache-cli\").\n";
+    "(siehe \"man nachtwache-cli\").\n");
+
+// Loaded before Qt starts, for the messages of a start that fails before or inside it.
+const nachtwache::ProgramTranslations *StartTranslations = nullptr;
+
+std::string StartText(const char *source) {
+    return StartTranslations->text(MessageContext, source).toStdString();
+}
 
 bool IsSet(const char *name) {
     const char *value = std::getenv(name);
@@ -156,17 +167,15 @@ bool ChooseSeatedPlatform() {
 void ExitOnFatalMessage(QtMsgType type, const QMessageLogContext &, const QString &message) {
     std::cerr << nachtwache::VisibleName(message.toUtf8()).toUtf8().constData() << '\n';
     if (type == QtFatalMsg) {
-        std::cerr << NoDisplayMessage;
+        std::cerr << StartText(NoDisplayMessage);
         std::_Exit(FailedStatus);
     }
 }
 
-void InstallGermanTranslations(QApplication &app) {
-    auto *translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_de"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(translator);
-    }
+QLocale LocaleOf(nachtwache::UiLanguage language) {
+    return language == nachtwache::UiLanguage::German
+               ? QLocale(QLocale::German, QLocale::Germany)
+               : QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
 // A run that a signal stopped has cleaned up after itself; the program then ends by that
@@ -217,12 +226,16 @@ int Start(StartKind kind, const char *path) {
 
 int main(int argc, char **argv) {
     nachtwache::PrepareProcess();
+    const nachtwache::UiLanguage language = nachtwache::LanguageOfEnvironment();
+    nachtwache::SetProgramLanguage(language);
+    nachtwache::ProgramTranslations translations(language, nachtwache::AppFolder());
+    StartTranslations = &translations;
     if (!DisplayConfigured()) {
-        std::cerr << NoDisplayMessage;
+        std::cerr << StartText(NoDisplayMessage);
         return FailedStatus;
     }
     if (!ChooseSeatedPlatform()) {
-        std::cerr << NoSeatMessage;
+        std::cerr << StartText(NoSeatMessage);
         return FailedStatus;
     }
     // A file-size limit must fail the write with EFBIG, not kill the program mid-file.
@@ -234,8 +247,13 @@ int main(int argc, char **argv) {
     QApplication app(qtArgc, argv);
     qInstallMessageHandler(defaultHandler);
     QApplication::setApplicationName(QStringLiteral("Nachtwache"));
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    InstallGermanTranslations(app);
+    QLocale::setDefault(LocaleOf(language));
+    translations.install();
+    if (!translations.complete()) {
+        std::cerr << "nachtwache: "
+                  << nachtwache::TranslationFile(nachtwache::AppFolder(), language)
+                  << " is missing; the texts follow in German.\n";
+    }
     const StartKind kind = KindOfStart(argc, argv);
     const int status = Start(kind, kind == StartKind::FileRun ? argv[1] : nullptr);
     DieByCaughtSignal(status);

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include "cli/Batch.h"
 #include "cli/CallPassword.h"
@@ -19,6 +17,8 @@
 #include "cli/Plan.h"
 #include "cli/Session.h"
 #include "io/ProcessStart.h"
+#include "routines/UiLanguage.h"
+#include "routines/VersionRoutines.h"
 #include "run/AlgorithmChoice.h"
 #include "run/ExitStatus.h"
 #include "run/Interruption.h"
@@ -32,13 +32,8 @@ void Say(const QString &line) {
     std::cerr << ProgramName << ": " << line.toUtf8().constData() << '\n';
 }
 
-// The parser's own error texts are Qt's.
-void InstallGermanTranslations(QCoreApplication &app) {
-    auto *translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_de"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-    }
+QString Text(const char *source) {
+    return QCoreApplication::translate("CliMain", source);
 }
 
 // The numbers after --password-fd, read before anything parses the arguments properly,
@@ -73,12 +68,12 @@ std::vector<int> PasswordDescriptorsNamed(int argc, char **argv) {
 QString WhyNotTheStandardStreams(const Plan &plan) {
     for (const FileJob &job : plan.jobs) {
         if (job.request.sourceDescriptor == STDIN_FILENO && !OpenAtStart(STDIN_FILENO)) {
-            return QStringLiteral(
-                "Die Standardeingabe (\"-\", Dateideskriptor 0) ist nicht geöffnet.");
+            return Text(QT_TRANSLATE_NOOP(
+                "CliMain", "Die Standardeingabe (\"-\", Dateideskriptor 0) ist nicht geöffnet."));
         }
         if (job.request.outputDescriptor == STDOUT_FILENO && !OpenAtStart(STDOUT_FILENO)) {
-            return QStringLiteral(
-                "Die Standardausgabe (\"-\", Dateideskriptor 1) ist nicht geöffnet.");
+            return Text(QT_TRANSLATE_NOOP(
+                "CliMain", "Die Standardausgabe (\"-\", Dateideskriptor 1) ist nicht geöffnet."));
         }
     }
     return {};
@@ -112,14 +107,22 @@ int Summarize(const std::vector<FileJob> &jobs, const std::vector<FileOutcome> &
         streamCancelled = streamCancelled || (cancel && jobs[index].request.outputDescriptor >= 0);
     }
     if (outcomes.size() > 1 && !(quiet && done == static_cast<int>(outcomes.size()))) {
-        QString line = QStringLiteral("%1 von %2 Dateien fertig").arg(done).arg(outcomes.size());
-        line += failed > 0 ? QStringLiteral(", %1 nicht bearbeitet").arg(failed) : QString();
-        line += cancelled > 0 ? QStringLiteral(", %1 abgebrochen").arg(cancelled) : QString();
+        // Each clause whole, so that a translation may word it freely.
+        QString line = Text(QT_TRANSLATE_NOOP("CliMain", "%1 von %2 Dateien fertig"))
+                           .arg(done)
+                           .arg(outcomes.size());
+        line += failed > 0 ? Text(QT_TRANSLATE_NOOP("CliMain", ", %1 nicht bearbeitet")).arg(failed)
+                           : QString();
+        line += cancelled > 0
+                    ? Text(QT_TRANSLATE_NOOP("CliMain", ", %1 abgebrochen")).arg(cancelled)
+                    : QString();
         Say(line + u'.');
     }
     if (cancelled > 0) {
-        Say(streamCancelled ? QStringLiteral("Abgebrochen; die Standardausgabe ist unvollständig.")
-                            : QStringLiteral("Abgebrochen; keine unfertige Datei blieb zurück."));
+        Say(streamCancelled ? Text(QT_TRANSLATE_NOOP(
+                                  "CliMain", "Abgebrochen; die Standardausgabe ist unvollständig."))
+                            : Text(QT_TRANSLATE_NOOP(
+                                  "CliMain", "Abgebrochen; keine unfertige Datei blieb zurück.")));
         return static_cast<int>(ExitStatus::Cancelled);
     }
     return static_cast<int>(failed > 0 ? ExitStatus::Failed : ExitStatus::Done);
@@ -141,15 +144,16 @@ int Run(const CliRequest &request) {
     if (request.passwordFile || request.passwordDescriptor) {
         given = ReadGivenPassword(request, purpose, terminal ? &*terminal : nullptr);
         if (given->state != PasswordState::Known) {
-            Say(given->state == PasswordState::Refused ? given->refusal
-                                                       : QStringLiteral("Abgebrochen."));
+            Say(given->state == PasswordState::Refused
+                    ? given->refusal
+                    : Text(QT_TRANSLATE_NOOP("CliMain", "Abgebrochen.")));
             return static_cast<int>(given->state == PasswordState::Refused ? ExitStatus::Failed
                                                                            : ExitStatus::Cancelled);
         }
     } else if (!terminal) {
-        Say(
-            QStringLiteral("Kein Terminal für die Passworteingabe: bitte --password-file oder "
-                           "--password-fd angeben."));
+        Say(Text(QT_TRANSLATE_NOOP("CliMain",
+                                   "Kein Terminal für die Passworteingabe: bitte --password-file "
+                                   "oder --password-fd angeben.")));
         return static_cast<int>(ExitStatus::Failed);
     }
     SessionSetup setup;
@@ -176,9 +180,17 @@ int main(int argc, char **argv) {
     // files too, not only while a file is written: the call ends as cancelled.
     const InterruptionGuard interruptions;
     // The arguments are files and our options, never options for Qt.
+    const UiLanguage language = LanguageOfEnvironment();
+    SetProgramLanguage(language);
+    // The parser's own error texts are Qt's; ours follow the same language.
+    ProgramTranslations translations(language, AppFolder());
     int qtArgc = 1;
     QCoreApplication app(qtArgc, argv);
-    InstallGermanTranslations(app);
+    translations.install();
+    if (!translations.complete()) {
+        std::cerr << ProgramName << ": " << TranslationFile(AppFolder(), language)
+                  << " is missing; the texts follow in German.\n";
+    }
     const ParsedCommandLine parsed = ParseCommandLine(ArgumentsOf(argc, argv));
     switch (parsed.action) {
         case CliAction::ShowHelp:
@@ -189,7 +201,10 @@ int main(int argc, char **argv) {
             return static_cast<int>(ExitStatus::Done);
         case CliAction::Refuse:
             Say(parsed.error);
-            std::cerr << "Hilfe: " << ProgramName << " --help\n";
+            std::cerr << Text(QT_TRANSLATE_NOOP("CliMain", "Hilfe: %1 --help"))
+                             .arg(QString::fromLatin1(ProgramName))
+                             .toStdString()
+                      << '\n';
             return static_cast<int>(ExitStatus::Failed);
         case CliAction::Run:
             break;

@@ -2,46 +2,647 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="de_DE">
 <context>
+    <name>CallPassword</name>
+    <message>
+        <source>Das Terminal konnte nicht gelesen werden: %1</source>
+        <translation>The terminal could not be read: %1</translation>
+    </message>
+    <message>
+        <source>%1 konnte nicht gelesen werden: %2</source>
+        <translation>%1 could not be read: %2</translation>
+    </message>
+    <message>
+        <source>%1 enthält kein Passwort, nicht einmal eine leere Zeile.</source>
+        <translation>%1 holds no password, not even an empty line.</translation>
+    </message>
+    <message>
+        <source>Das Passwort ist leer; ohne Terminal für die Rückfrage wird nicht ohne Passwort verschlüsselt.</source>
+        <translation>The password is empty; without a terminal to ask back, nothing is encrypted without a password.</translation>
+    </message>
+    <message>
+        <source>Passwort wiederholen: </source>
+        <translation>Repeat the password: </translation>
+    </message>
+    <message>
+        <source>Nach %1 Versuchen kein gültiges Passwort.</source>
+        <translation>No valid password after %1 attempts.</translation>
+    </message>
+    <message>
+        <source>Der Dateideskriptor %1 ist nicht geöffnet.</source>
+        <translation>File descriptor %1 is not open.</translation>
+    </message>
+    <message>
+        <source>Dateideskriptor %1</source>
+        <translation>File descriptor %1</translation>
+    </message>
+    <message>
+        <source>Die Passwortdatei %1 konnte nicht geöffnet werden: %2</source>
+        <translation>The password file %1 could not be opened: %2</translation>
+    </message>
+    <message>
+        <source>Die Passwortdatei %1</source>
+        <translation>The password file %1</translation>
+    </message>
+</context>
+<context>
     <name>CliMain</name>
     <message>
         <source>Die Standardeingabe (&quot;-&quot;, Dateideskriptor 0) ist nicht geöffnet.</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard input (&quot;-&quot;, file descriptor 0) is not open.</translation>
     </message>
     <message>
         <source>Die Standardausgabe (&quot;-&quot;, Dateideskriptor 1) ist nicht geöffnet.</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard output (&quot;-&quot;, file descriptor 1) is not open.</translation>
     </message>
     <message>
         <source>%1 von %2 Dateien fertig</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 of %2 files done</translation>
     </message>
     <message>
         <source>, %1 nicht bearbeitet</source>
-        <translation type="unfinished"></translation>
+        <translation>, %1 not processed</translation>
     </message>
     <message>
         <source>, %1 abgebrochen</source>
-        <translation type="unfinished"></translation>
+        <translation>, %1 cancelled</translation>
     </message>
     <message>
         <source>Abgebrochen; die Standardausgabe ist unvollständig.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelled; standard output is incomplete.</translation>
     </message>
     <message>
         <source>Abgebrochen; keine unfertige Datei blieb zurück.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelled; no unfinished file was left behind.</translation>
     </message>
     <message>
         <source>Abgebrochen.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelled.</translation>
     </message>
     <message>
         <source>Kein Terminal für die Passworteingabe: bitte --password-file oder --password-fd angeben.</source>
-        <translation type="unfinished"></translation>
+        <translation>No terminal to type the password on: please give --password-file or --password-fd.</translation>
     </message>
     <message>
         <source>Hilfe: %1 --help</source>
-        <translation type="unfinished"></translation>
+        <translation>Help: %1 --help</translation>
+    </message>
+</context>
+<context>
+    <name>ClickablePicture</name>
+    <message>
+        <source>Klicken Sie hier, um noch mehr interessante Feldhaus-Programme kennenzulernen ...</source>
+        <translation>Click here to discover more interesting Feldhaus programs ...</translation>
+    </message>
+    <message>
+        <source>Website von %1 öffnen</source>
+        <translation>Open the website of %1</translation>
+    </message>
+    <message>
+        <source>Öffnet %1 im Browser</source>
+        <translation>Opens %1 in the browser</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>jede DATEI verschlüsseln, wie immer sie heißt</source>
+        <translation>encrypt every FILE, whatever its name</translation>
+    </message>
+    <message>
+        <source>jede DATEI entschlüsseln</source>
+        <translation>decrypt every FILE</translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <translation>NAME</translation>
+    </message>
+    <message>
+        <source>md2, md5 oder sha1 (Hash des Originals), argon2id (der starke Container, den nur Nachtwache 2.1 und neuer liest); ohne Angabe die Wahl des Desktop-Programms, ohne sie md2</source>
+        <translation>md2, md5 or sha1 (the original&apos;s hash), argon2id (the strong container, which only Nachtwache 2.1 and newer reads); if not given, the desktop program&apos;s choice, without one md2</translation>
+    </message>
+    <message>
+        <source>PFAD</source>
+        <translation>PATH</translation>
+    </message>
+    <message>
+        <source>Name der Ausgabe (nur mit einer DATEI); &quot;-&quot; ist die Standardausgabe</source>
+        <translation>name of the output (only with one FILE); &quot;-&quot; is standard output</translation>
+    </message>
+    <message>
+        <source>das Passwort ist die erste Zeile von PFAD (ohne Zeilenende)</source>
+        <translation>the password is the first line of PATH (without the line end)</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>das Passwort ist die erste Zeile, die aus Dateideskriptor N kommt</source>
+        <translation>the password is the first line that comes from file descriptor N</translation>
+    </message>
+    <message>
+        <source>so viele Dateien zugleich bearbeiten (sonst eine je Prozessor)</source>
+        <translation>process this many files at once (otherwise one per processor)</translation>
+    </message>
+    <message>
+        <source>keine Fortschrittsanzeige</source>
+        <translation>show no progress</translation>
+    </message>
+    <message>
+        <source>auch entschlüsseln, wenn das Passwort vermutlich falsch ist</source>
+        <translation>decrypt even when the password is probably wrong</translation>
+    </message>
+    <message>
+        <source>diese Hilfe zeigen</source>
+        <translation>show this help</translation>
+    </message>
+    <message>
+        <source>die Version zeigen</source>
+        <translation>show the version</translation>
+    </message>
+    <message>
+        <source>Unbekannte Option: %1%2</source>
+        <translation>Unknown option: %1%2</translation>
+    </message>
+    <message>
+        <source>Die Option --%1 darf nur einmal stehen.</source>
+        <translation>The option --%1 may be given only once.</translation>
+    </message>
+    <message>
+        <source>-e und -d schließen einander aus.</source>
+        <translation>-e and -d exclude each other.</translation>
+    </message>
+    <message>
+        <source>Unbekannter Hash &quot;%1&quot;; möglich sind md2, md5, sha1 und argon2id.</source>
+        <translation>Unknown hash &quot;%1&quot;; possible are md2, md5, sha1 and argon2id.</translation>
+    </message>
+    <message>
+        <source>-j verlangt eine Zahl ab 1.</source>
+        <translation>-j needs a number from 1 up.</translation>
+    </message>
+    <message>
+        <source>--password-file und --password-fd schließen einander aus.</source>
+        <translation>--password-file and --password-fd exclude each other.</translation>
+    </message>
+    <message>
+        <source>--password-fd verlangt die Nummer eines Dateideskriptors.</source>
+        <translation>--password-fd needs the number of a file descriptor.</translation>
+    </message>
+    <message>
+        <source>Keine Datei angegeben.</source>
+        <translation>No file given.</translation>
+    </message>
+    <message>
+        <source>-o geht nur mit genau einer Datei.</source>
+        <translation>-o works only with exactly one file.</translation>
+    </message>
+    <message>
+        <source>-o verlangt einen Namen.</source>
+        <translation>-o needs a name.</translation>
+    </message>
+    <message>
+        <source>Die Standardeingabe (-) lässt sich nur einmal lesen.</source>
+        <translation>Standard input (-) can be read only once.</translation>
+    </message>
+    <message>
+        <source>Für die Standardeingabe (-) bitte -e oder -d angeben.</source>
+        <translation>For standard input (-), please give -e or -d.</translation>
+    </message>
+    <message>
+        <source>Aufruf: nachtwache-cli [OPTIONEN] DATEI...
+
+</source>
+        <translation>Usage: nachtwache-cli [OPTIONS] FILE...
+
+</translation>
+    </message>
+    <message>
+        <source>Verschlüsselt Dateien mit einem Passwort zu .nachtwache-Containern und entschlüsselt sie wieder. Ohne -e und -d wird jede DATEI, deren Name auf .nachtwache endet, entschlüsselt, jede andere verschlüsselt.</source>
+        <translation>Encrypts files with a password into .nachtwache containers and decrypts them again. Without -e and -d, every FILE whose name ends in .nachtwache is decrypted and every other one encrypted.</translation>
+    </message>
+    <message>
+        <source>DATEI &quot;-&quot; ist die Standardeingabe (mit -e oder -d); ihre Ausgabe geht auf die Standardausgabe, wenn -o keinen Namen nennt.</source>
+        <translation>FILE &quot;-&quot; is standard input (with -e or -d); its output goes to standard output unless -o names a file.</translation>
+    </message>
+    <message>
+        <source>Optionen:
+</source>
+        <translation>Options:
+</translation>
+    </message>
+    <message>
+        <source>Ohne --password-file und --password-fd kommt das Passwort vom Terminal, ohne Echo und beim Verschlüsseln zweimal. Ein Passwort gilt für alle Dateien des Aufrufs.</source>
+        <translation>Without --password-file and --password-fd the password comes from the terminal, without echo, and twice when encrypting. One password serves all files of the call.</translation>
+    </message>
+    <message>
+        <source>
+
+Rückgabewert: 0 erledigt, 1 abgelehnt oder fehlgeschlagen, 2 abgebrochen.
+Mehr in: man nachtwache-cli
+</source>
+        <translation>
+
+Exit status: 0 done, 1 refused or failed, 2 cancelled.
+More in: man nachtwache-cli
+</translation>
+    </message>
+</context>
+<context>
+    <name>Doubt</name>
+    <message>
+        <source>Das Passwort ist vermutlich falsch: Der entschlüsselte Inhalt sieht aus wie Zufallsdaten, nicht wie eine Datei.</source>
+        <translation>The password is probably wrong: the decrypted content looks like random data, not like a file.</translation>
+    </message>
+    <message>
+        <source>Das Passwort ist vermutlich falsch: Der entschlüsselte Inhalt passt nicht zu einer Datei vom Typ %1.</source>
+        <translation>The password is probably wrong: the decrypted content does not fit a file of type %1.</translation>
+    </message>
+</context>
+<context>
+    <name>FileRun</name>
+    <message>
+        <source>Nachtwache entschlüsselt %1 …</source>
+        <translation>Nachtwache is decrypting %1 …</translation>
+    </message>
+    <message>
+        <source>Nachtwache verschlüsselt %1 …</source>
+        <translation>Nachtwache is encrypting %1 …</translation>
+    </message>
+    <message>
+        <source>%1 Jetzt entschlüsseln?</source>
+        <translation>%1 Decrypt it now?</translation>
+    </message>
+    <message>
+        <source>%1
+
+Trotzdem entschlüsseln?</source>
+        <translation>%1
+
+Decrypt anyway?</translation>
+    </message>
+</context>
+<context>
+    <name>Form1</name>
+    <message>
+        <source>Binärziffern</source>
+        <translation>Binary digits</translation>
+    </message>
+    <message>
+        <source>Verschlüsselungsmethoden</source>
+        <translation>Encryption methods</translation>
+    </message>
+    <message>
+        <source>Lesbar nur mit Nachtwache 2.1 und neuer.</source>
+        <translation>Readable only with Nachtwache 2.1 and newer.</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Hilfe</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;Info</source>
+        <translation>&amp;Info</translation>
+    </message>
+    <message>
+        <source>Die Auswahl konnte nicht dauerhaft gespeichert werden.
+
+Sie gilt, bis Nachtwache beendet wird.</source>
+        <translation>The choice could not be saved for good.
+
+It holds until Nachtwache ends.</translation>
+    </message>
+</context>
+<context>
+    <name>InfoFormFreeware</name>
+    <message>
+        <source>Auf Feldhaus nach neuer &amp;Version dieser Software suchen</source>
+        <translation>Look for a new &amp;version of this software at Feldhaus</translation>
+    </message>
+    <message>
+        <source>&amp;E-Mail an Feldhaus schreiben</source>
+        <translation>Write an &amp;e-mail to Feldhaus</translation>
+    </message>
+    <message>
+        <source>&amp;Fenster schliessen</source>
+        <translation>&amp;Close window</translation>
+    </message>
+</context>
+<context>
+    <name>InfoTexts</name>
+    <message>
+        <source>Info über %1</source>
+        <translation>About %1</translation>
+    </message>
+    <message>
+        <source>Verbesserungsvorschläge sind mir immer gern willkommen. Weitere interessante Tools und Infos finden Sie auf meiner Web-Site unter %1</source>
+        <translation>Suggestions for improvement are always welcome. You will find more interesting tools and information on my website at %1</translation>
+    </message>
+    <message>
+        <source>Ihre Software %1 unter Linux %2</source>
+        <translation>Your software %1 on Linux %2</translation>
+    </message>
+</context>
+<context>
+    <name>MessageLine</name>
+    <message>
+        <source>Das Programm wird daher beendet.</source>
+        <translation>The program will therefore end.</translation>
+    </message>
+</context>
+<context>
+    <name>PassWortFRM</name>
+    <message>
+        <source>Schlüssel</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>Passwort</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Passwort wiederholen</source>
+        <translation>Repeat password</translation>
+    </message>
+    <message>
+        <source>Dasselbe Passwort noch einmal, zur Kontrolle</source>
+        <translation>The same password once more, as a check</translation>
+    </message>
+    <message>
+        <source>Passwort:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>Wiederholung:</source>
+        <translation>Repeat:</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Nachtwache – %1</source>
+        <translation>Nachtwache – %1</translation>
+    </message>
+    <message>
+        <source>Bitte geben Sie das Passwort zum Verschlüsseln der Datei ein:</source>
+        <translation>Please enter the password to encrypt the file:</translation>
+    </message>
+    <message>
+        <source>Bitte geben Sie das Passwort zum Entschlüsseln der Datei ein:</source>
+        <translation>Please enter the password to decrypt the file:</translation>
+    </message>
+    <message>
+        <source>Verschlüsselung</source>
+        <translation>Encryption</translation>
+    </message>
+    <message>
+        <source>Entschlüsselung</source>
+        <translation>Decryption</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordRule</name>
+    <message>
+        <source>griechische Buchstaben</source>
+        <translation>Greek letters</translation>
+    </message>
+    <message>
+        <source>kyrillische Buchstaben</source>
+        <translation>Cyrillic letters</translation>
+    </message>
+    <message>
+        <source>hebräische Buchstaben</source>
+        <translation>Hebrew letters</translation>
+    </message>
+    <message>
+        <source>arabische Buchstaben</source>
+        <translation>Arabic letters</translation>
+    </message>
+    <message>
+        <source>chinesische, japanische oder koreanische Schriftzeichen</source>
+        <translation>Chinese, Japanese or Korean characters</translation>
+    </message>
+    <message>
+        <source>Emoji</source>
+        <translation>emoji</translation>
+    </message>
+    <message>
+        <source>andere Zeichen</source>
+        <translation>other characters</translation>
+    </message>
+    <message>
+        <source>1 Zeichen</source>
+        <translation>1 character</translation>
+    </message>
+    <message>
+        <source>%1 Zeichen</source>
+        <translation>%1 characters</translation>
+    </message>
+    <message>
+        <source>WARNUNG:\n\nDie beiden Passwort-Eingaben sind nicht identisch!\n\nBitte wiederholen Sie die Eingabe.</source>
+        <translation>WARNING:\n\nThe two password entries are not identical!\n\nPlease enter them again.</translation>
+    </message>
+    <message>
+        <source>WARNUNG:\n\nSie haben KEINE Eingabe gemacht! Das heißt, dass die Daten OHNE Passwort verschlüsselt werden.\n\nBitte beachten Sie, dass in diesem Fall JEDER die verschlüsselten Daten lesbar machen kann, der ebenfalls KEIN Passwort eingibt.\n\nSind Sie sicher, dass Sie fortfahren wollen?</source>
+        <translation>WARNING:\n\nYou have entered NOTHING! This means that the data will be encrypted WITHOUT a password.\n\nPlease note that in this case ANYONE who also enters NO password can make the encrypted data readable.\n\nAre you sure you want to continue?</translation>
+    </message>
+    <message>
+        <source>WARNUNG:\n\nDas Passwort enthält %1 (%2), die Nachtwache in diesem Containerformat nicht voneinander unterscheiden kann.\n\nBitte verwenden Sie nur Buchstaben, Ziffern und Zeichen westeuropäischer Tastaturen, oder wählen Sie Argon2id (256 Bit): Dieser Container unterscheidet jedes Zeichen.</source>
+        <translation>WARNING:\n\nThe password contains %1 (%2) that Nachtwache cannot tell apart in this container format.\n\nPlease use only letters, digits and characters of Western European keyboards, or choose Argon2id (256 Bit): that container tells every character apart.</translation>
+    </message>
+    <message>
+        <source>Das Passwort ist kein gültiger UTF-8-Text.</source>
+        <translation>The password is not valid UTF-8 text.</translation>
+    </message>
+</context>
+<context>
+    <name>Plan</name>
+    <message>
+        <source>Die Standardeingabe ist ein Terminal; bitte eine Datei oder eine Pipe angeben.</source>
+        <translation>Standard input is a terminal; please give a file or a pipe.</translation>
+    </message>
+    <message>
+        <source>Die Standardausgabe ist ein Terminal; bitte in eine Datei oder Pipe umleiten oder mit -o einen Namen angeben.</source>
+        <translation>Standard output is a terminal; please redirect it to a file or pipe, or give a name with -o.</translation>
+    </message>
+    <message>
+        <source>Passwort zum Ver- und Entschlüsseln: </source>
+        <translation>Password to encrypt and decrypt: </translation>
+    </message>
+    <message>
+        <source>Passwort zum Verschlüsseln: </source>
+        <translation>Password to encrypt: </translation>
+    </message>
+    <message>
+        <source>Passwort zum Entschlüsseln: </source>
+        <translation>Password to decrypt: </translation>
+    </message>
+</context>
+<context>
+    <name>ProductInfo</name>
+    <message>
+        <source>Per Mausklick chiffrieren und dechiffrieren</source>
+        <translation>Encipher and decipher with a mouse click</translation>
+    </message>
+    <message>
+        <source>Werkzeuge für den Alltag</source>
+        <translation>Tools for every day</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressLine</name>
+    <message>
+        <source>%1 von %2 Dateien</source>
+        <translation>%1 of %2 files</translation>
+    </message>
+    <message>
+        <source>%1 MB/s</source>
+        <translation>%1 MB/s</translation>
+    </message>
+    <message>
+        <source>noch %1</source>
+        <translation>%1 left</translation>
+    </message>
+</context>
+<context>
+    <name>QtDesktop</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Ja</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>&amp;Nein</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Refusal</name>
+    <message>
+        <source>Die ausgewählte Datei wurde nicht mit %1 verschlüsselt oder\nist mit Ihrer Programmversion nicht kompatibel.\n\nDas Programm wird daher beendet.</source>
+        <translation>The selected file was not encrypted with %1 or\nis not compatible with your version of the program.\n\nThe program will therefore end.</translation>
+    </message>
+    <message>
+        <source>Bitte immer nur jeweils eine Datei bearbeiten lassen, nicht mehrere auf einmal.</source>
+        <translation>Please have only one file processed at a time, not several at once.</translation>
+    </message>
+    <message>
+        <source>Die Datei\n%1\ngibt es nicht.</source>
+        <translation>The file\n%1\ndoes not exist.</translation>
+    </message>
+    <message>
+        <source>Auf die Datei\n%1\nbesteht kein Zugriff:\n%2</source>
+        <translation>The file\n%1\ncannot be accessed:\n%2</translation>
+    </message>
+    <message>
+        <source>Aus dem Namen\n%1\nlässt sich kein Name für die entschlüsselte Datei bilden, weil vor &quot;.nachtwache&quot; nichts steht.\n\nBitte benennen Sie die Datei um, zum Beispiel in &quot;Datei.nachtwache&quot;.</source>
+        <translation>No name for the decrypted file can be made from the name\n%1\nbecause nothing stands before &quot;.nachtwache&quot;.\n\nPlease rename the file, for example to &quot;File.nachtwache&quot;.</translation>
+    </message>
+    <message>
+        <source>Den Namen\n%1\ngibt es schon; Vorhandenes wird nie überschrieben.\n\nEs wurde nichts geschrieben.</source>
+        <translation>The name\n%1\nis already taken; nothing existing is ever overwritten.\n\nNothing was written.</translation>
+    </message>
+    <message>
+        <source>Die Datei\n%1\nkonnte nicht gelesen werden:\n%2\n\nEs wurde nichts geschrieben.</source>
+        <translation>The file\n%1\ncould not be read:\n%2\n\nNothing was written.</translation>
+    </message>
+    <message>
+        <source>Die Datei\n%1\nkonnte nicht geschrieben werden:\n%2\n\nEs wurde nichts geschrieben; die Ausgangsdatei ist unverändert.</source>
+        <translation>The file\n%1\ncould not be written:\n%2\n\nNothing was written; the source file is unchanged.</translation>
+    </message>
+    <message>
+        <source>Die Datei\n%1\nhat sich verändert, während sie gelesen wurde.\n\nEs wurde nichts geschrieben.</source>
+        <translation>The file\n%1\nchanged while it was being read.\n\nNothing was written.</translation>
+    </message>
+    <message>
+        <source>Die Datei\n%1\nkonnte nicht bearbeitet werden, weil der Verschlüsselungsdienst nicht zur Verfügung steht.\n\nEs wurde nichts geschrieben.</source>
+        <translation>The file\n%1\ncould not be processed because the encryption service is not available.\n\nNothing was written.</translation>
+    </message>
+    <message>
+        <source>Die Datei\n%1\nkonnte nicht zu Ende gelesen werden:\n%2\n\nDie Ausgabe ist unvollständig.</source>
+        <translation>The file\n%1\ncould not be read to the end:\n%2\n\nThe output is incomplete.</translation>
+    </message>
+    <message>
+        <source>Die Ausgabe von\n%1\nkonnte nicht zu Ende geschrieben werden:\n%2\n\nSie ist unvollständig.</source>
+        <translation>The output of\n%1\ncould not be written to the end:\n%2\n\nIt is incomplete.</translation>
+    </message>
+    <message>
+        <source>Die Datei\n%1\nhat sich verändert, während sie gelesen wurde.\n\nDie Ausgabe ist unvollständig.</source>
+        <translation>The file\n%1\nchanged while it was being read.\n\nThe output is incomplete.</translation>
+    </message>
+    <message>
+        <source>Das Passwort ist kein gültiger UTF-8-Text.</source>
+        <translation>The password is not valid UTF-8 text.</translation>
+    </message>
+    <message>
+        <source>%1 ist bereits mit Nachtwache verschlüsselt.</source>
+        <translation>%1 is already encrypted with Nachtwache.</translation>
+    </message>
+    <message>
+        <source>Das Passwort ist falsch.</source>
+        <translation>The password is wrong.</translation>
+    </message>
+    <message>
+        <source>Die Datei\n%1\nist beschädigt oder unvollständig.\n\nEs wurde nichts geschrieben.</source>
+        <translation>The file\n%1\nis damaged or incomplete.\n\nNothing was written.</translation>
+    </message>
+    <message>
+        <source>Die Datei\n%1\nverlangt für ihren Schlüssel mehr Speicher oder Rechenzeit, als Nachtwache zulässt; sie ist beschädigt oder nicht von Nachtwache.\n\nEs wurde nichts geschrieben.</source>
+        <translation>The file\n%1\nasks more memory or computing time for its key than Nachtwache allows; it is damaged or not from Nachtwache.\n\nNothing was written.</translation>
+    </message>
+    <message>
+        <source>Für den Schlüssel der Datei\n%1\nfehlt der Arbeitsspeicher (etwa 256 MB).\n\nEs wurde nichts geschrieben.</source>
+        <translation>There is not enough memory (about 256 MB) for the key of the file\n%1\n\nNothing was written.</translation>
+    </message>
+    <message>
+        <source>Die Datei\n%1\nist beschädigt oder unvollständig.\n\nDie Ausgabe ist unvollständig.</source>
+        <translation>The file\n%1\nis damaged or incomplete.\n\nThe output is incomplete.</translation>
+    </message>
+</context>
+<context>
+    <name>Session</name>
+    <message>
+        <source>Trotzdem entschlüsseln?</source>
+        <translation>Decrypt anyway?</translation>
+    </message>
+    <message>
+        <source>Es wurde nichts geschrieben.</source>
+        <translation>Nothing was written.</translation>
+    </message>
+    <message>
+        <source> Es wurde nichts geschrieben.</source>
+        <translation> Nothing was written.</translation>
+    </message>
+    <message>
+        <source>Jetzt entschlüsseln?</source>
+        <translation>Decrypt it now?</translation>
+    </message>
+    <message>
+        <source>Es wurde nichts geschrieben; -d entschlüsselt sie, -e verschlüsselt sie noch einmal.</source>
+        <translation>Nothing was written; -d decrypts it, -e encrypts it once more.</translation>
+    </message>
+    <message>
+        <source> Bitte noch einmal.</source>
+        <translation> Please try again.</translation>
+    </message>
+    <message>
+        <source>Standardausgabe</source>
+        <translation>standard output</translation>
     </message>
 </context>
 <context>
@@ -51,13 +652,123 @@
 Nachtwache fragt das Passwort in einem Fenster ab und muss daher auf einem grafischen Desktop gestartet werden.
 Im Terminal, etwa über SSH, ver- und entschlüsselt nachtwache-cli dieselben Dateien (siehe &quot;man nachtwache-cli&quot;).
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Nachtwache: No graphical desktop was found (neither DISPLAY nor WAYLAND_DISPLAY is set, or the display cannot be reached).
+Nachtwache asks for the password in a window and must therefore be started on a graphical desktop.
+In a terminal, for instance over SSH, nachtwache-cli encrypts and decrypts the same files (see &quot;man nachtwache-cli&quot;).
+</translation>
     </message>
     <message>
         <source>Nachtwache: Die Wayland-Sitzung (WAYLAND_DISPLAY) bietet weder Tastatur noch Maus an (keinen &quot;Seat&quot;), so dass niemand das Passwort eingeben könnte.
 Im Terminal ver- und entschlüsselt nachtwache-cli dieselben Dateien (siehe &quot;man nachtwache-cli&quot;).
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Nachtwache: The Wayland session (WAYLAND_DISPLAY) offers neither keyboard nor mouse (no &quot;seat&quot;), so nobody could enter the password.
+In a terminal, nachtwache-cli encrypts and decrypts the same files (see &quot;man nachtwache-cli&quot;).
+</translation>
+    </message>
+</context>
+<context>
+    <name>StartJudge</name>
+    <message>
+        <source> oder </source>
+        <translation> or </translation>
+    </message>
+</context>
+<context>
+    <name>SystemReasons</name>
+    <message>
+        <source>Unterbrochen</source>
+        <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>Datei oder Ordner nicht vorhanden</source>
+        <translation>No such file or folder</translation>
+    </message>
+    <message>
+        <source>Keine Berechtigung</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>Vorgang nicht erlaubt</source>
+        <translation>Operation not permitted</translation>
+    </message>
+    <message>
+        <source>Nur lesbares Dateisystem</source>
+        <translation>Read-only file system</translation>
+    </message>
+    <message>
+        <source>Kein Platz mehr auf dem Gerät</source>
+        <translation>No space left on the device</translation>
+    </message>
+    <message>
+        <source>Speicherkontingent überschritten</source>
+        <translation>Disk quota exceeded</translation>
+    </message>
+    <message>
+        <source>Datei zu groß</source>
+        <translation>File too large</translation>
+    </message>
+    <message>
+        <source>Zu viele offene Dateien</source>
+        <translation>Too many open files</translation>
+    </message>
+    <message>
+        <source>Zu viele offene Dateien im System</source>
+        <translation>Too many open files in the system</translation>
+    </message>
+    <message>
+        <source>Ein-/Ausgabefehler</source>
+        <translation>Input/output error</translation>
+    </message>
+    <message>
+        <source>Ist ein Ordner</source>
+        <translation>Is a folder</translation>
+    </message>
+    <message>
+        <source>Dateiname zu lang</source>
+        <translation>File name too long</translation>
+    </message>
+    <message>
+        <source>Zu viele Ebenen symbolischer Verknüpfungen</source>
+        <translation>Too many levels of symbolic links</translation>
+    </message>
+    <message>
+        <source>Nicht über Dateisystemgrenzen hinweg möglich</source>
+        <translation>Not possible across file systems</translation>
+    </message>
+    <message>
+        <source>Gerät oder Ressource belegt</source>
+        <translation>Device or resource busy</translation>
+    </message>
+    <message>
+        <source>Ist kein Ordner</source>
+        <translation>Not a folder</translation>
+    </message>
+    <message>
+        <source>Programmdatei wird gerade benutzt</source>
+        <translation>Program file busy</translation>
+    </message>
+    <message>
+        <source>Ungültiges Argument</source>
+        <translation>Invalid argument</translation>
+    </message>
+    <message>
+        <source>Nicht genügend Speicher</source>
+        <translation>Not enough memory</translation>
+    </message>
+    <message>
+        <source>Systemfehler %1</source>
+        <translation>System error %1</translation>
+    </message>
+</context>
+<context>
+    <name>Terminal</name>
+    <message>
+        <source>j|ja</source>
+        <translation>y|yes</translation>
+    </message>
+    <message>
+        <source>%1 [j/N] </source>
+        <translation>%1 [y/N] </translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 #include "cli/MessageLine.h"
 #include "io/ProcessStart.h"
 #include "routines/SystemReasons.h"
@@ -12,6 +14,10 @@
 namespace nachtwache::cli {
 
 namespace {
+
+QString Text(const char *source) {
+    return QCoreApplication::translate("CallPassword", source);
+}
 
 CallPassword Refused(const QString &why) {
     return {PasswordState::Refused, {}, why};
@@ -22,7 +28,7 @@ CallPassword Cancelled() {
 }
 
 QString Reason(int errorNumber) {
-    return GermanSystemReason(errorNumber);
+    return SystemReasonText(errorNumber);
 }
 
 SecretBytes CopyOf(const SecretBytes &secret) {
@@ -42,8 +48,9 @@ std::optional<CallPassword> WithoutLine(const SecretLine &line) {
         case LineOutcome::Line:
             return std::nullopt;
         case LineOutcome::Failed:
-            return Refused(QStringLiteral("Das Terminal konnte nicht gelesen werden: ") +
-                           Reason(line.errorNumber));
+            return Refused(Text(QT_TRANSLATE_NOOP("CallPassword",
+                                                  "Das Terminal konnte nicht gelesen werden: %1"))
+                               .arg(Reason(line.errorNumber)));
         case LineOutcome::NothingThere:
         case LineOutcome::Interrupted:
             break;
@@ -58,11 +65,14 @@ CallPassword FromDescriptor(int fd, const QString &source, PasswordPurpose purpo
         case LineOutcome::Interrupted:
             return Cancelled();
         case LineOutcome::Failed:
-            return Refused(source + QStringLiteral(" konnte nicht gelesen werden: ") +
-                           Reason(line.errorNumber));
+            return Refused(
+                Text(QT_TRANSLATE_NOOP("CallPassword", "%1 konnte nicht gelesen werden: %2"))
+                    .arg(source, Reason(line.errorNumber)));
         case LineOutcome::NothingThere:
-            return Refused(source + QStringLiteral(" enthält kein Passwort, nicht einmal eine "
-                                                   "leere Zeile."));
+            return Refused(Text(QT_TRANSLATE_NOOP("CallPassword",
+                                                  "%1 enthält kein Passwort, nicht einmal eine "
+                                                  "leere Zeile."))
+                               .arg(source));
         case LineOutcome::Line:
             break;
     }
@@ -73,8 +83,9 @@ CallPassword FromDescriptor(int fd, const QString &source, PasswordPurpose purpo
     if (check.verdict == NewPasswordVerdict::AskIfMeantEmpty) {
         if (terminal == nullptr) {
             return Refused(
-                QStringLiteral("Das Passwort ist leer; ohne Terminal für die Rückfrage "
-                               "wird nicht ohne Passwort verschlüsselt."));
+                Text(QT_TRANSLATE_NOOP("CallPassword",
+                                       "Das Passwort ist leer; ohne Terminal für die Rückfrage "
+                                       "wird nicht ohne Passwort verschlüsselt.")));
         }
         if (terminal->askYesNo(EmptyPasswordQuestion(check)) != Answer::Yes) {
             return Cancelled();
@@ -97,7 +108,8 @@ CallPassword AskOnTerminal(Terminal &terminal, PasswordPurpose purpose, const QS
         if (!twice) {
             return {PasswordState::Known, std::move(first.bytes), {}};
         }
-        const SecretLine second = terminal.readHidden(QStringLiteral("Passwort wiederholen: "));
+        const SecretLine second =
+            terminal.readHidden(Text(QT_TRANSLATE_NOOP("CallPassword", "Passwort wiederholen: ")));
         if (auto ended = WithoutLine(second)) {
             return std::move(*ended);
         }
@@ -117,7 +129,8 @@ CallPassword AskOnTerminal(Terminal &terminal, PasswordPurpose purpose, const QS
         return {PasswordState::Known, CopyOf(first.bytes), {}};
     }
     return Refused(
-        QStringLiteral("Nach %1 Versuchen kein gültiges Passwort.").arg(PasswordAttempts));
+        Text(QT_TRANSLATE_NOOP("CallPassword", "Nach %1 Versuchen kein gültiges Passwort."))
+            .arg(PasswordAttempts));
 }
 
 CallPassword ReadGivenPassword(const CliRequest &request, PasswordPurpose purpose,
@@ -126,9 +139,13 @@ CallPassword ReadGivenPassword(const CliRequest &request, PasswordPurpose purpos
         const int fd = *request.passwordDescriptor;
         // Open now may mean opened by the program itself, in the place of a closed one.
         if (!OpenAtStart(fd) || ::fcntl(fd, F_GETFD) < 0) {
-            return Refused(QStringLiteral("Der Dateideskriptor %1 ist nicht geöffnet.").arg(fd));
+            return Refused(Text(QT_TRANSLATE_NOOP("CallPassword",
+                                                  "Der Dateideskriptor %1 ist nicht geöffnet."))
+                               .arg(fd));
         }
-        return FromDescriptor(fd, QStringLiteral("Dateideskriptor %1").arg(fd), purpose, terminal);
+        return FromDescriptor(fd,
+                              Text(QT_TRANSLATE_NOOP("CallPassword", "Dateideskriptor %1")).arg(fd),
+                              purpose, terminal);
     }
     const QString name = VisibleName(*request.passwordFile);
     // Non-blocking, so that a FIFO nobody writes to cannot hold the open; the reading then
@@ -136,11 +153,14 @@ CallPassword ReadGivenPassword(const CliRequest &request, PasswordPurpose purpos
     const FileDescriptor file(
         ::open(request.passwordFile->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!file.valid()) {
-        return Refused(QStringLiteral("Die Passwortdatei %1 konnte nicht geöffnet werden: %2")
-                           .arg(name, Reason(errno)));
+        return Refused(
+            Text(QT_TRANSLATE_NOOP("CallPassword",
+                                   "Die Passwortdatei %1 konnte nicht geöffnet werden: %2"))
+                .arg(name, Reason(errno)));
     }
-    return FromDescriptor(file.get(), QStringLiteral("Die Passwortdatei ") + name, purpose,
-                          terminal);
+    return FromDescriptor(file.get(),
+                          Text(QT_TRANSLATE_NOOP("CallPassword", "Die Passwortdatei %1")).arg(name),
+                          purpose, terminal);
 }
 
 }  // namespace nachtwache::cli

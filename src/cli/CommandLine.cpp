@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include "AppVersion.h"
 #include "crypt/CryptMod.h"
@@ -12,36 +13,62 @@ namespace nachtwache::cli {
 
 namespace {
 
+QString Text(const char *source) {
+    return QCoreApplication::translate("CommandLine", source);
+}
+
 struct OptionRow {
     QStringList names;
-    QString valueName;  // empty for a flag
-    QString description;
+    const char *valueName;  // null for a flag
+    const char *description;
+
+    [[nodiscard]] QString value() const {
+        return valueName == nullptr ? QString() : Text(valueName);
+    }
+    [[nodiscard]] QString said() const { return Text(description); }
 };
 
 // One table for the parser and the help text.
 const OptionRow OptionRows[] = {
-    {{"e", "encrypt"}, {}, "jede DATEI verschlüsseln, wie immer sie heißt"},
-    {{"d", "decrypt"}, {}, "jede DATEI entschlüsseln"},
+    {{"e", "encrypt"},
+     nullptr,
+     QT_TRANSLATE_NOOP("CommandLine", "jede DATEI verschlüsseln, wie immer sie heißt")},
+    {{"d", "decrypt"}, nullptr, QT_TRANSLATE_NOOP("CommandLine", "jede DATEI entschlüsseln")},
     {{"hash"},
-     "NAME",
-     "md2, md5 oder sha1 (Hash des Originals), argon2id (der starke Container, den nur "
-     "Nachtwache 2.1 und neuer liest); ohne Angabe die Wahl des Desktop-Programms, ohne "
-     "sie md2"},
+     QT_TRANSLATE_NOOP("CommandLine", "NAME"),
+     QT_TRANSLATE_NOOP(
+         "CommandLine",
+         "md2, md5 oder sha1 (Hash des Originals), argon2id (der starke Container, den nur "
+         "Nachtwache 2.1 und neuer liest); ohne Angabe die Wahl des Desktop-Programms, ohne "
+         "sie md2")},
     {{"o", "output"},
-     "PFAD",
-     "Name der Ausgabe (nur mit einer DATEI); \"-\" ist die Standardausgabe"},
-    {{"password-file"}, "PFAD", "das Passwort ist die erste Zeile von PFAD (ohne Zeilenende)"},
-    {{"password-fd"}, "N", "das Passwort ist die erste Zeile, die aus Dateideskriptor N kommt"},
-    {{"j", "jobs"}, "N", "so viele Dateien zugleich bearbeiten (sonst eine je Prozessor)"},
-    {{"q", "quiet"}, {}, "keine Fortschrittsanzeige"},
-    {{"force"}, {}, "auch entschlüsseln, wenn das Passwort vermutlich falsch ist"},
-    {{"h", "help"}, {}, "diese Hilfe zeigen"},
-    {{"V", "version"}, {}, "die Version zeigen"},
+     QT_TRANSLATE_NOOP("CommandLine", "PFAD"),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "Name der Ausgabe (nur mit einer DATEI); \"-\" ist die Standardausgabe")},
+    {{"password-file"},
+     QT_TRANSLATE_NOOP("CommandLine", "PFAD"),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "das Passwort ist die erste Zeile von PFAD (ohne Zeilenende)")},
+    {{"password-fd"},
+     QT_TRANSLATE_NOOP("CommandLine", "N"),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "das Passwort ist die erste Zeile, die aus Dateideskriptor N kommt")},
+    {{"j", "jobs"},
+     QT_TRANSLATE_NOOP("CommandLine", "N"),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "so viele Dateien zugleich bearbeiten (sonst eine je Prozessor)")},
+    {{"q", "quiet"}, nullptr, QT_TRANSLATE_NOOP("CommandLine", "keine Fortschrittsanzeige")},
+    {{"force"},
+     nullptr,
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "auch entschlüsseln, wenn das Passwort vermutlich falsch ist")},
+    {{"h", "help"}, nullptr, QT_TRANSLATE_NOOP("CommandLine", "diese Hilfe zeigen")},
+    {{"V", "version"}, nullptr, QT_TRANSLATE_NOOP("CommandLine", "die Version zeigen")},
 };
 
 QCommandLineOption OptionOf(const OptionRow &row) {
-    return row.valueName.isEmpty() ? QCommandLineOption(row.names, row.description)
-                                   : QCommandLineOption(row.names, row.description, row.valueName);
+    return row.valueName == nullptr ? QCommandLineOption(row.names, row.said())
+                                    : QCommandLineOption(row.names, row.said(), row.value());
 }
 
 std::string BytesOf(const QString &argument) {
@@ -50,7 +77,8 @@ std::string BytesOf(const QString &argument) {
 
 QString Unknown(const QStringList &names) {
     const QString name = names.first();
-    return QStringLiteral("Unbekannte Option: %1%2").arg(name.size() == 1 ? "-" : "--", name);
+    return Text(QT_TRANSLATE_NOOP("CommandLine", "Unbekannte Option: %1%2"))
+        .arg(name.size() == 1 ? "-" : "--", name);
 }
 
 std::optional<std::int16_t> AlgorithmNamed(const QString &name) {
@@ -100,7 +128,8 @@ public:
         }
         for (const OptionRow &row : OptionRows) {
             if (parser_.values(row.names.first()).size() > 1) {
-                return refuse(QStringLiteral("Die Option --%1 darf nur einmal stehen.")
+                return refuse(Text(QT_TRANSLATE_NOOP("CommandLine",
+                                                     "Die Option --%1 darf nur einmal stehen."))
                                   .arg(row.names.last()));
             }
         }
@@ -113,7 +142,7 @@ private:
 
     QString readOptions() {
         if (parser_.isSet("encrypt") && parser_.isSet("decrypt")) {
-            return QStringLiteral("-e und -d schließen einander aus.");
+            return Text(QT_TRANSLATE_NOOP("CommandLine", "-e und -d schließen einander aus."));
         }
         request_.direction = parser_.isSet("encrypt")   ? RunDirection::Encrypt
                              : parser_.isSet("decrypt") ? RunDirection::Decrypt
@@ -123,15 +152,16 @@ private:
         if (parser_.isSet("hash")) {
             request_.algorithmId = AlgorithmNamed(parser_.value("hash"));
             if (!request_.algorithmId) {
-                return QStringLiteral(
-                           "Unbekannter Hash \"%1\"; möglich sind md2, md5, sha1 und argon2id.")
+                return Text(QT_TRANSLATE_NOOP("CommandLine",
+                                              "Unbekannter Hash \"%1\"; möglich sind md2, md5, "
+                                              "sha1 und argon2id."))
                     .arg(parser_.value("hash"));
             }
         }
         if (parser_.isSet("jobs")) {
             const auto jobs = NumberIn(parser_.value("jobs"), 1);
             if (!jobs) {
-                return QStringLiteral("-j verlangt eine Zahl ab 1.");
+                return Text(QT_TRANSLATE_NOOP("CommandLine", "-j verlangt eine Zahl ab 1."));
             }
             request_.jobs = *jobs;
         }
@@ -140,7 +170,8 @@ private:
 
     QString readPasswordSource() {
         if (parser_.isSet("password-file") && parser_.isSet("password-fd")) {
-            return QStringLiteral("--password-file und --password-fd schließen einander aus.");
+            return Text(QT_TRANSLATE_NOOP(
+                "CommandLine", "--password-file und --password-fd schließen einander aus."));
         }
         if (parser_.isSet("password-file")) {
             request_.passwordFile = BytesOf(parser_.value("password-file"));
@@ -148,7 +179,8 @@ private:
         if (parser_.isSet("password-fd")) {
             request_.passwordDescriptor = NumberIn(parser_.value("password-fd"), 0);
             if (!request_.passwordDescriptor) {
-                return QStringLiteral("--password-fd verlangt die Nummer eines Dateideskriptors.");
+                return Text(QT_TRANSLATE_NOOP(
+                    "CommandLine", "--password-fd verlangt die Nummer eines Dateideskriptors."));
             }
         }
         return {};
@@ -164,19 +196,22 @@ private:
         const auto standardInputs =
             std::count(request_.files.begin(), request_.files.end(), std::string(StandardStream));
         if (request_.files.empty()) {
-            return refuse(QStringLiteral("Keine Datei angegeben."));
+            return refuse(Text(QT_TRANSLATE_NOOP("CommandLine", "Keine Datei angegeben.")));
         }
         if (request_.output && request_.files.size() > 1) {
-            return refuse(QStringLiteral("-o geht nur mit genau einer Datei."));
+            return refuse(
+                Text(QT_TRANSLATE_NOOP("CommandLine", "-o geht nur mit genau einer Datei.")));
         }
         if (request_.output && request_.output->empty()) {
-            return refuse(QStringLiteral("-o verlangt einen Namen."));
+            return refuse(Text(QT_TRANSLATE_NOOP("CommandLine", "-o verlangt einen Namen.")));
         }
         if (standardInputs > 1) {
-            return refuse(QStringLiteral("Die Standardeingabe (-) lässt sich nur einmal lesen."));
+            return refuse(Text(QT_TRANSLATE_NOOP(
+                "CommandLine", "Die Standardeingabe (-) lässt sich nur einmal lesen.")));
         }
         if (standardInputs > 0 && request_.direction == RunDirection::ByName) {
-            return refuse(QStringLiteral("Für die Standardeingabe (-) bitte -e oder -d angeben."));
+            return refuse(Text(QT_TRANSLATE_NOOP(
+                "CommandLine", "Für die Standardeingabe (-) bitte -e oder -d angeben.")));
         }
         return {CliAction::Run, request_, {}};
     }
@@ -217,18 +252,23 @@ QString Wrapped(const QString &text, qsizetype width, const QString &indent) {
 QString HelpText() {
     constexpr qsizetype Columns = 80;
     constexpr qsizetype OptionColumn = 28;
-    QString text = QStringLiteral("Aufruf: nachtwache-cli [OPTIONEN] DATEI...\n\n");
+    QString text =
+        Text(QT_TRANSLATE_NOOP("CommandLine", "Aufruf: nachtwache-cli [OPTIONEN] DATEI...\n\n"));
     for (const QString &paragraph : {
-             QStringLiteral("Verschlüsselt Dateien mit einem Passwort zu .nachtwache-Containern "
-                            "und entschlüsselt sie wieder. Ohne -e und -d wird jede DATEI, deren "
-                            "Name auf .nachtwache endet, entschlüsselt, jede andere "
-                            "verschlüsselt."),
-             QStringLiteral("DATEI \"-\" ist die Standardeingabe (mit -e oder -d); ihre Ausgabe "
-                            "geht auf die Standardausgabe, wenn -o keinen Namen nennt."),
+             Text(QT_TRANSLATE_NOOP(
+                 "CommandLine",
+                 "Verschlüsselt Dateien mit einem Passwort zu .nachtwache-Containern "
+                 "und entschlüsselt sie wieder. Ohne -e und -d wird jede DATEI, deren "
+                 "Name auf .nachtwache endet, entschlüsselt, jede andere "
+                 "verschlüsselt.")),
+             Text(QT_TRANSLATE_NOOP(
+                 "CommandLine",
+                 "DATEI \"-\" ist die Standardeingabe (mit -e oder -d); ihre Ausgabe "
+                 "geht auf die Standardausgabe, wenn -o keinen Namen nennt.")),
          }) {
         text += Wrapped(paragraph, Columns, {}) + QStringLiteral("\n\n");
     }
-    text += QStringLiteral("Optionen:\n");
+    text += Text(QT_TRANSLATE_NOOP("CommandLine", "Optionen:\n"));
     for (const OptionRow &row : OptionRows) {
         QStringList names;
         for (const QString &name : row.names) {
@@ -236,21 +276,23 @@ QString HelpText() {
         }
         QString left = QStringLiteral("  ") + (row.names.first().size() == 1 ? "" : "    ") +
                        names.join(QStringLiteral(", "));
-        if (!row.valueName.isEmpty()) {
-            left += u' ' + row.valueName;
+        if (row.valueName != nullptr) {
+            left += u' ' + row.value();
         }
         text += left.leftJustified(OptionColumn) +
-                Wrapped(row.description, Columns - OptionColumn, QString(OptionColumn, u' ')) +
-                u'\n';
+                Wrapped(row.said(), Columns - OptionColumn, QString(OptionColumn, u' ')) + u'\n';
     }
-    text += u'\n' +
-            Wrapped(QStringLiteral("Ohne --password-file und --password-fd kommt das Passwort "
+    text +=
+        u'\n' +
+        Wrapped(
+            Text(QT_TRANSLATE_NOOP("CommandLine",
+                                   "Ohne --password-file und --password-fd kommt das Passwort "
                                    "vom Terminal, ohne Echo und beim Verschlüsseln zweimal. Ein "
-                                   "Passwort gilt für alle Dateien des Aufrufs."),
-                    Columns, {}) +
-            QStringLiteral(
-                "\n\nRückgabewert: 0 erledigt, 1 abgelehnt oder "
-                "fehlgeschlagen, 2 abgebrochen.\nMehr in: man nachtwache-cli\n");
+                                   "Passwort gilt für alle Dateien des Aufrufs.")),
+            Columns, {}) +
+        Text(QT_TRANSLATE_NOOP("CommandLine",
+                               "\n\nRückgabewert: 0 erledigt, 1 abgelehnt oder "
+                               "fehlgeschlagen, 2 abgebrochen.\nMehr in: man nachtwache-cli\n"));
     return text;
 }
 

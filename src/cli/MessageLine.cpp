@@ -1,5 +1,6 @@
 #include "cli/MessageLine.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "routines/TextRoutines.h"
@@ -8,7 +9,10 @@ namespace nachtwache::cli {
 
 namespace {
 
-const QString DesktopOnlyEnding = QStringLiteral("Das Programm wird daher beendet.");
+// The desktop program's refusals end it; the twin goes on with the next file.
+QString DesktopOnlyEnding() {
+    return QCoreApplication::translate("MessageLine", "Das Programm wird daher beendet.");
+}
 
 bool EndsSentence(const QString &text) {
     return text.endsWith(u'.') || text.endsWith(u'!') || text.endsWith(u'?') || text.endsWith(u':');
@@ -20,7 +24,7 @@ QString OneLine(const QString &message) {
     QStringList paragraphs;
     for (const QString &paragraph : WithLineFeeds(message).split(QStringLiteral("\n\n"))) {
         const QString joined = paragraph.split(u'\n', Qt::SkipEmptyParts).join(u' ');
-        if (!joined.isEmpty() && joined != DesktopOnlyEnding) {
+        if (!joined.isEmpty() && joined != DesktopOnlyEnding()) {
             paragraphs << joined;
         }
     }

@@ -3,11 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include "run/Container.h"
 
 namespace nachtwache::cli {
 
 namespace {
+
+QString Text(const char *source) {
+    return QCoreApplication::translate("Plan", source);
+}
 
 std::optional<std::uint64_t> SizeOf(const FileJob &job) {
     struct stat status {};
@@ -45,13 +51,15 @@ Plan MakePlan(const CliRequest &request, const StandardStreams &streams) {
     for (const std::string &file : request.files) {
         FileJob job = JobFor(request, file);
         if (job.request.sourceDescriptor >= 0 && streams.inputIsTerminal) {
-            plan.error = QStringLiteral(
-                "Die Standardeingabe ist ein Terminal; bitte eine Datei oder eine Pipe angeben.");
+            plan.error = Text(QT_TRANSLATE_NOOP(
+                "Plan",
+                "Die Standardeingabe ist ein Terminal; bitte eine Datei oder eine Pipe angeben."));
         }
         if (job.request.outputDescriptor >= 0 && streams.outputIsTerminal) {
-            plan.error = QStringLiteral(
+            plan.error = Text(QT_TRANSLATE_NOOP(
+                "Plan",
                 "Die Standardausgabe ist ein Terminal; bitte in eine Datei oder Pipe umleiten "
-                "oder mit -o einen Namen angeben.");
+                "oder mit -o einen Namen angeben."));
         }
         const bool decrypts = RunDecrypts(job.request.path, job.request.direction);
         plan.decrypts = plan.decrypts || decrypts;
@@ -75,10 +83,10 @@ PasswordPurpose PurposeOf(const Plan &plan, std::int16_t algorithmId) {
 
 QString PromptOf(const Plan &plan) {
     if (plan.encrypts && plan.decrypts) {
-        return QStringLiteral("Passwort zum Ver- und Entschlüsseln: ");
+        return Text(QT_TRANSLATE_NOOP("Plan", "Passwort zum Ver- und Entschlüsseln: "));
     }
-    return plan.encrypts ? QStringLiteral("Passwort zum Verschlüsseln: ")
-                         : QStringLiteral("Passwort zum Entschlüsseln: ");
+    return plan.encrypts ? Text(QT_TRANSLATE_NOOP("Plan", "Passwort zum Verschlüsseln: "))
+                         : Text(QT_TRANSLATE_NOOP("Plan", "Passwort zum Entschlüsseln: "));
 }
 
 }  // namespace nachtwache::cli

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace nachtwache::cli {
 
 namespace {
+
+QString Text(const char *source) {
+    return QCoreApplication::translate("ProgressLine", source);
+}
 
 constexpr double BytesPerMegabyte = 1e6;
 
@@ -40,15 +45,18 @@ QString ProgressLine(const ProgressFigures &figures) {
         parts << Megabytes(done) + QStringLiteral(" MB");
     }
     if (figures.files > 1) {
-        parts << QStringLiteral("%1 von %2 Dateien").arg(figures.filesDone).arg(figures.files);
+        parts << Text(QT_TRANSLATE_NOOP("ProgressLine", "%1 von %2 Dateien"))
+                     .arg(figures.filesDone)
+                     .arg(figures.files);
     }
     const double perSecond = figures.bytesPerSecond;
     if (perSecond > 0) {
-        parts << Megabytes(perSecond) + QStringLiteral(" MB/s");
+        parts << Text(QT_TRANSLATE_NOOP("ProgressLine", "%1 MB/s")).arg(Megabytes(perSecond));
         if (figures.bytesTotal && *figures.bytesTotal > figures.bytesDone) {
             const double left = static_cast<double>(*figures.bytesTotal - figures.bytesDone);
-            parts << QStringLiteral("noch ") +
-                         DurationText(static_cast<std::uint64_t>(std::ceil(left / perSecond)));
+            parts << Text(QT_TRANSLATE_NOOP("ProgressLine", "noch %1"))
+                         .arg(
+                             DurationText(static_cast<std::uint64_t>(std::ceil(left / perSecond))));
         }
     }
     return parts.join(QStringLiteral(" · "));

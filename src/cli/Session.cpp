@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 #include "cli/MessageLine.h"
 #include "cli/ProgressLine.h"
 #include "io/DescriptorSink.h"
@@ -13,6 +15,10 @@
 namespace nachtwache::cli {
 
 namespace {
+
+QString Text(const char *source) {
+    return QCoreApplication::translate("Session", source);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -81,8 +87,8 @@ DoubtAnswer Session::doubtfulPassword(const std::string &file, const Judgement &
     if (const auto again = askAgainIfAllowed(file, doubt)) {
         return *again;
     }
-    return askOrGiveUp(file, doubt, QStringLiteral("Trotzdem entschlüsseln?"),
-                       QStringLiteral("Es wurde nichts geschrieben."));
+    return askOrGiveUp(file, doubt, Text(QT_TRANSLATE_NOOP("Session", "Trotzdem entschlüsseln?")),
+                       Text(QT_TRANSLATE_NOOP("Session", "Es wurde nichts geschrieben.")));
 }
 
 DoubtAnswer Session::wrongPassword(const std::string &file) {
@@ -93,7 +99,8 @@ DoubtAnswer Session::wrongPassword(const std::string &file) {
     if (const auto again = askAgainIfAllowed(file, wrong)) {
         return *again;
     }
-    writeError(Prefixed(file, wrong + QStringLiteral(" Es wurde nichts geschrieben.")));
+    writeError(Prefixed(
+        file, wrong + Text(QT_TRANSLATE_NOOP("Session", " Es wurde nichts geschrieben."))));
     return DoubtAnswer::Skip;
 }
 
@@ -102,9 +109,10 @@ DoubtAnswer Session::renamedContainer(const std::string &file) {
     std::lock_guard lock(outputMutex_);
     clearProgressLine();
     return askOrGiveUp(file, Sentence(Refusal{Reason::AlreadyEncrypted, file, 0, 0}),
-                       QStringLiteral("Jetzt entschlüsseln?"),
-                       QStringLiteral("Es wurde nichts geschrieben; -d entschlüsselt sie, "
-                                      "-e verschlüsselt sie noch einmal."));
+                       Text(QT_TRANSLATE_NOOP("Session", "Jetzt entschlüsseln?")),
+                       Text(QT_TRANSLATE_NOOP("Session",
+                                              "Es wurde nichts geschrieben; -d entschlüsselt sie, "
+                                              "-e verschlüsselt sie noch einmal.")));
 }
 
 std::optional<DoubtAnswer> Session::askAgainIfAllowed(const std::string &file, const QString &why) {
@@ -112,7 +120,7 @@ std::optional<DoubtAnswer> Session::askAgainIfAllowed(const std::string &file, c
         return std::nullopt;
     }
     ++passwordRetries_;
-    writeError(Prefixed(file, why + QStringLiteral(" Bitte noch einmal.")));
+    writeError(Prefixed(file, why + Text(QT_TRANSLATE_NOOP("Session", " Bitte noch einmal."))));
     password_.reset();  // the next run's question goes to the terminal again
     return DoubtAnswer::AskAgain;
 }
@@ -170,8 +178,9 @@ void Session::fileEnded(const std::string &file, const std::optional<std::string
         }
     }
     if (setup_.showProgress && written) {
-        const QString shown =
-            written->empty() ? QStringLiteral("Standardausgabe") : VisibleName(*written);
+        const QString shown = written->empty()
+                                  ? Text(QT_TRANSLATE_NOOP("Session", "Standardausgabe"))
+                                  : VisibleName(*written);
         std::lock_guard lock(outputMutex_);
         clearProgressLine();
         writeError((VisibleName(file) + QStringLiteral(" → ") + shown + u'\n').toUtf8());

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 
+#include <QCoreApplication>
+#include <QStringList>
+
 #include "io/DescriptorSink.h"
 
 namespace nachtwache::cli {
@@ -13,7 +16,10 @@ bool IsYes(std::span<const std::uint8_t> typed) {
                                              static_cast<qsizetype>(typed.size()))
                                .trimmed()
                                .toLower();
-    return answer == QLatin1String("j") || answer == QLatin1String("ja");
+    // The words for yes, in the language of the question.
+    const QStringList yes =
+        QCoreApplication::translate("Terminal", "j|ja").split(u'|', Qt::SkipEmptyParts);
+    return yes.contains(answer);
 }
 
 }  // namespace
@@ -46,7 +52,7 @@ SecretLine Terminal::readHidden(const QString &prompt) {
 }
 
 Answer Terminal::askYesNo(const QString &question) {
-    write(question + QStringLiteral(" [j/N] "));
+    write(QCoreApplication::translate("Terminal", "%1 [j/N] ").arg(question));
     const SecretLine typed = ReadLineAsTyped(fd_.get(), InterruptionNoted);
     if (typed.outcome != LineOutcome::Line) {
         write(QStringLiteral("\n"));

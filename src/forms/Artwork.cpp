@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QBitmap>
+#include <QCoreApplication>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -101,7 +102,7 @@ void PaintMakerBanner(QPainter &painter) {
                      QString::fromLatin1(MakerName));
     painter.setFont(SizedFont("DejaVu Serif", 40, QFont::Normal));
     painter.drawText(QRect(44, 150, 940, 56), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromUtf8(MakerSlogan));
+                     QCoreApplication::translate("ProductInfo", MakerSlogan));
 }
 
 // The banner laid out horizontally, then placed by the transform into the design.

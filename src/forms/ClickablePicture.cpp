@@ -1,6 +1,7 @@
 #include "forms/ClickablePicture.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,12 +52,13 @@ ClickablePicture::ClickablePicture(ArtworkPainter artwork, QWidget *parent)
     Q_UNUSED(accessibleAsLink);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(MousePointerCursor());
-    setToolTip(QStringLiteral(
+    setToolTip(QCoreApplication::translate(
+        "ClickablePicture",
         "Klicken Sie hier, um noch mehr interessante Feldhaus-Programme kennenzulernen ..."));
-    setAccessibleName(QStringLiteral("Website von ") + QString::fromLatin1(MakerName) +
-                      QStringLiteral(" öffnen"));
-    setAccessibleDescription(QStringLiteral("Öffnet ") + QString::fromLatin1(MakerWebHost) +
-                             QStringLiteral(" im Browser"));
+    setAccessibleName(QCoreApplication::translate("ClickablePicture", "Website von %1 öffnen")
+                          .arg(QString::fromLatin1(MakerName)));
+    setAccessibleDescription(QCoreApplication::translate("ClickablePicture", "Öffnet %1 im Browser")
+                                 .arg(QString::fromLatin1(MakerWebHost)));
 }
 
 void ClickablePicture::mouseReleaseEvent(QMouseEvent *event) {

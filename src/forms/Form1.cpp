@@ -1,6 +1,7 @@
 // Form1: the main window, where the hash for future encryptions is chosen.
 #include "forms/Form1.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +22,10 @@
 namespace nachtwache {
 
 namespace {
+
+QString Text(const char *source) {
+    return QCoreApplication::translate("Form1", source);
+}
 
 struct ControlLayout {
     std::int16_t index;
@@ -54,7 +59,7 @@ void Form1::buildPictures() {
     auto *digits = new ArtworkPicture(BinaryDigitsPicture, this);
     digits->setObjectName(QStringLiteral("Picture1"));
     digits->setGeometry(FromTwips(60, 150, 1575, 1785));
-    digits->setAccessibleName(QStringLiteral("Binärziffern"));
+    digits->setAccessibleName(Text(QT_TRANSLATE_NOOP("Form1", "Binärziffern")));
     auto *banner = new ClickablePicture(MakerBannerHorizontal, this);
     banner->setObjectName(QStringLiteral("Image1"));
     banner->setGeometry(FromTwips(60, 2040 + StrongChoiceHeight, 1575, 435));
@@ -62,7 +67,7 @@ void Form1::buildPictures() {
 }
 
 void Form1::buildAlgorithmChoice() {
-    auto *frame = new QGroupBox(QStringLiteral("Verschlüsselungsmethoden"), this);
+    auto *frame = new QGroupBox(Text(QT_TRANSLATE_NOOP("Form1", "Verschlüsselungsmethoden")), this);
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setGeometry(FromTwips(1680, 60, 2595, 1875 + StrongChoiceHeight));
     frame->setFocusPolicy(Qt::NoFocus);
@@ -87,7 +92,8 @@ void Form1::buildAlgorithmChoice() {
         options_[static_cast<std::size_t>(index)] = option;
     }
     // The original program cannot read what the fourth choice writes.
-    auto *note = new QLabel(QStringLiteral("Lesbar nur mit Nachtwache 2.1 und neuer."), frame);
+    auto *note = new QLabel(
+        Text(QT_TRANSLATE_NOOP("Form1", "Lesbar nur mit Nachtwache 2.1 und neuer.")), frame);
     note->setObjectName(QStringLiteral("lblStrongNote"));
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -97,16 +103,19 @@ void Form1::buildAlgorithmChoice() {
 
 void Form1::buildButtons() {
     const ControlLayout layouts[] = {
-        {OkButton, "&OK", FromTwips(3450, 2040 + StrongChoiceHeight, 795, 435)},
-        {HelpButton, "&Hilfe", FromTwips(2580, 2040 + StrongChoiceHeight, 795, 435)},
-        {InfoButton, "&Info", FromTwips(1680, 2040 + StrongChoiceHeight, 825, 435)},
+        {OkButton, QT_TRANSLATE_NOOP("Form1", "&OK"),
+         FromTwips(3450, 2040 + StrongChoiceHeight, 795, 435)},
+        {HelpButton, QT_TRANSLATE_NOOP("Form1", "&Hilfe"),
+         FromTwips(2580, 2040 + StrongChoiceHeight, 795, 435)},
+        {InfoButton, QT_TRANSLATE_NOOP("Form1", "&Info"),
+         FromTwips(1680, 2040 + StrongChoiceHeight, 825, 435)},
     };
     QWidget *previous = options_[AlgorithmArgon2id];
     setTabOrder(options_[AlgorithmMd2], options_[AlgorithmMd5]);
     setTabOrder(options_[AlgorithmMd5], options_[AlgorithmSha1]);
     setTabOrder(options_[AlgorithmSha1], options_[AlgorithmArgon2id]);
     for (const auto &layout : layouts) {
-        auto *button = new QPushButton(QString::fromUtf8(layout.caption), this);
+        auto *button = new QPushButton(Text(layout.caption), this);
         button->setObjectName(QStringLiteral("Btn%1").arg(layout.index));
         button->setGeometry(layout.geometry);
         button->setAutoDefault(false);
@@ -151,9 +160,11 @@ void Form1::Btn_Click(std::int16_t index) {
 
 void Form1::CryptAlgOPT_Click(std::int16_t index) {
     if (!SelectAlgorithm(state_, ui_, index)) {
-        ui_.showMessage(QStringLiteral("Die Auswahl konnte nicht dauerhaft gespeichert werden.\n\n"
-                                       "Sie gilt, bis Nachtwache beendet wird."),
-                        MessageIcon::Information, MessageButtons::Ok);
+        ui_.showMessage(
+            Text(QT_TRANSLATE_NOOP("Form1",
+                                   "Die Auswahl konnte nicht dauerhaft gespeichert "
+                                   "werden.\n\nSie gilt, bis Nachtwache beendet wird.")),
+            MessageIcon::Information, MessageButtons::Ok);
     }
 }
 

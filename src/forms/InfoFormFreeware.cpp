@@ -1,6 +1,7 @@
 // InfoFormFreeware: the info dialog with the maker's links.
 #include "forms/InfoFormFreeware.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFrame>
 #include <QGuiApplication>
@@ -134,17 +135,22 @@ void InfoFormFreeware::buildControls() {
 // end of the row to the left, the mail button moving along with the close button.
 void InfoFormFreeware::buildButtons() {
     const ButtonLayout layouts[] = {
-        {UpdateButton, "Auf Feldhaus nach neuer &Version dieser Software suchen",
+        {UpdateButton,
+         QT_TRANSLATE_NOOP("InfoFormFreeware",
+                           "Auf Feldhaus nach neuer &Version dieser Software suchen"),
          FromTwips(1140, 5700, 2655, 555)},
-        {MailButton, "&E-Mail an Feldhaus schreiben", FromTwips(6480, 5700, 1575, 555)},
-        {CloseButton, "&Fenster schliessen", FromTwips(8190, 5700, 1125, 555)},
+        {MailButton, QT_TRANSLATE_NOOP("InfoFormFreeware", "&E-Mail an Feldhaus schreiben"),
+         FromTwips(6480, 5700, 1575, 555)},
+        {CloseButton, QT_TRANSLATE_NOOP("InfoFormFreeware", "&Fenster schliessen"),
+         FromTwips(8190, 5700, 1125, 555)},
     };
     std::array<QPushButton *, std::size(layouts)> buttons{};
     for (std::size_t position = 0; position < buttons.size(); ++position) {
         const ButtonLayout &layout = layouts[position];
         auto *button = new QPushButton(this);
         button->setObjectName(QStringLiteral("Btn%1").arg(layout.index));
-        FitCaption(*button, QString::fromUtf8(layout.caption), layout.geometry.size());
+        FitCaption(*button, QCoreApplication::translate("InfoFormFreeware", layout.caption),
+                   layout.geometry.size());
         const std::int16_t index = layout.index;
         connect(button, &QPushButton::clicked, this, [this, index] { Btn_Click(index); });
         buttons[position] = button;

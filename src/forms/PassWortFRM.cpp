@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +19,10 @@
 namespace nachtwache {
 
 namespace {
+
+QString Text(const char *source) {
+    return QCoreApplication::translate("PassWortFRM", source);
+}
 
 constexpr int CaptionGap = 4;
 
@@ -81,7 +86,7 @@ void PassWortFRM::buildControls() {
     Image1 = new ArtworkPicture(KeyPicture, Frame1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(196, 24, 32, 32);
-    Image1->setAccessibleName(QStringLiteral("Schlüssel"));
+    Image1->setAccessibleName(Text(QT_TRANSLATE_NOOP("PassWortFRM", "Schlüssel")));
 
     lblFileName = new QLabel(Frame1);
     lblFileName->setObjectName(QStringLiteral("lblFileName"));
@@ -91,18 +96,19 @@ void PassWortFRM::buildControls() {
     txtPassword = new SecretLineEdit(Frame1);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setGeometry(84, 76, 143, 23);
-    txtPassword->setAccessibleName(QStringLiteral("Passwort"));
+    txtPassword->setAccessibleName(Text(QT_TRANSLATE_NOOP("PassWortFRM", "Passwort")));
 
     txtPasswordWdh = new SecretLineEdit(Frame1);
     txtPasswordWdh->setObjectName(QStringLiteral("txtPasswordWdh"));
     txtPasswordWdh->setGeometry(84, 104, 143, 23);
-    txtPasswordWdh->setAccessibleName(QStringLiteral("Passwort wiederholen"));
+    txtPasswordWdh->setAccessibleName(
+        Text(QT_TRANSLATE_NOOP("PassWortFRM", "Passwort wiederholen")));
     txtPasswordWdh->setAccessibleDescription(
-        QStringLiteral("Dasselbe Passwort noch einmal, zur Kontrolle"));
+        Text(QT_TRANSLATE_NOOP("PassWortFRM", "Dasselbe Passwort noch einmal, zur Kontrolle")));
 
-    lblPassword = new QLabel(QStringLiteral("Passwort:"), Frame1);
+    lblPassword = new QLabel(Text(QT_TRANSLATE_NOOP("PassWortFRM", "Passwort:")), Frame1);
     lblPassword->setObjectName(QStringLiteral("lblLabels1"));
-    lblRepeat = new QLabel(QStringLiteral("Wiederholung:"), Frame1);
+    lblRepeat = new QLabel(Text(QT_TRANSLATE_NOOP("PassWortFRM", "Wiederholung:")), Frame1);
     lblRepeat->setObjectName(QStringLiteral("lblLabels0"));
     for (QWidget *plain :
          {static_cast<QWidget *>(Label1), static_cast<QWidget *>(lblFileName),
@@ -114,13 +120,13 @@ void PassWortFRM::buildControls() {
     PlaceBeforeEntryBox(Frame1, lblPassword, txtPassword);
     PlaceBeforeEntryBox(Frame1, lblRepeat, txtPasswordWdh);
 
-    cmdCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cmdCancel = new QPushButton(Text(QT_TRANSLATE_NOOP("PassWortFRM", "Abbrechen")), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(88, 152, 76, 26);
     cmdCancel->setAutoDefault(false);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK = new QPushButton(Text(QT_TRANSLATE_NOOP("PassWortFRM", "OK")), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(168, 152, 76, 26);
     cmdOK->setFont(DialogFont(font(), true));
@@ -136,11 +142,16 @@ void PassWortFRM::buildControls() {
 // the globals CurrentPassword and PasswordMode; here the outcome stays with the dialog.
 void PassWortFRM::load() {
     // Several dialogs at once (several files opened) are told apart by their titles.
-    setWindowTitle(fileName_.isEmpty() ? QStringLiteral("Nachtwache")
-                                       : QStringLiteral("Nachtwache – ") + fileName_);
-    const QString piece = encrypting() ? QStringLiteral("Ver") : QStringLiteral("Ent");
-    Label1->setText(QStringLiteral("Bitte geben Sie das Passwort zum ") + piece +
-                    QStringLiteral("schlüsseln der Datei ein:"));
+    setWindowTitle(fileName_.isEmpty()
+                       ? QStringLiteral("Nachtwache")
+                       : Text(QT_TRANSLATE_NOOP("PassWortFRM", "Nachtwache – %1")).arg(fileName_));
+    Label1->setText(
+        encrypting()
+            ? Text(QT_TRANSLATE_NOOP(
+                  "PassWortFRM", "Bitte geben Sie das Passwort zum Verschlüsseln der Datei ein:"))
+            : Text(QT_TRANSLATE_NOOP("PassWortFRM",
+                                     "Bitte geben Sie das Passwort zum "
+                                     "Entschlüsseln der Datei ein:")));
     // The name alone, not its folder; a long one loses its middle, where it is least telling.
     const QString name = QFileInfo(fileName_).fileName();
     lblFileName->setText(
@@ -149,7 +160,8 @@ void PassWortFRM::load() {
     lblFileName->setAccessibleName(name);
     lblFileName->setVisible(!name.isEmpty());
     setAccessibleDescription(name.isEmpty() ? Label1->text() : Label1->text() + u' ' + name);
-    Frame1->setTitle(piece + QStringLiteral("schlüsselung"));
+    Frame1->setTitle(encrypting() ? Text(QT_TRANSLATE_NOOP("PassWortFRM", "Verschlüsselung"))
+                                  : Text(QT_TRANSLATE_NOOP("PassWortFRM", "Entschlüsselung")));
     lblRepeat->setVisible(encrypting());
     txtPasswordWdh->setVisible(encrypting());
     txtPassword->setFocus();

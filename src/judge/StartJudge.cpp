@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QMimeDatabase>
@@ -14,6 +15,7 @@
 #include <QXmlStreamReader>
 
 #include "judge/MagicRules.h"
+#include "routines/UiLanguage.h"
 
 namespace nachtwache {
 
@@ -164,9 +166,11 @@ QString LastExtensionAlone(const QString &fileName) {
     return dot > 0 ? QStringLiteral("x") + fileName.sliced(dot) : QString();
 }
 
-// The German comment of a type in the shared MIME database's own XML, which holds every
-// language's; QMimeType::comment() follows the locale, English under C.
-QString GermanCommentInDatabase(const QString &mimeType) {
+// The comment of a type in the program's language from the shared MIME database's own XML,
+// which holds every language's (English without a language attribute);
+// QMimeType::comment() follows the locale, English under C.
+QString CommentInDatabase(const QString &mimeType, UiLanguage language) {
+    const QString wanted = language == UiLanguage::German ? QStringLiteral("de") : QString();
     const QStringList files =
         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
                                   QStringLiteral("mime/") + mimeType + QStringLiteral(".xml"));
@@ -183,7 +187,7 @@ QString GermanCommentInDatabase(const QString &mimeType) {
             }
             while (xml.readNextStartElement()) {
                 if (xml.name() == u"comment" &&
-                    xml.attributes().value(QLatin1StringView("xml:lang")) == u"de") {
+                    xml.attributes().value(QLatin1StringView("xml:lang")) == wanted) {
                     return xml.readElementText().simplified();
                 }
                 xml.skipCurrentElement();
@@ -194,21 +198,23 @@ QString GermanCommentInDatabase(const QString &mimeType) {
 }
 
 // Read once per type: the judge runs for every file, and on several threads.
-QString GermanComment(const QMimeType &type) {
+QString Comment(const QMimeType &type) {
     static std::mutex cacheMutex;
     static QHash<QString, QString> cache;
+    const UiLanguage language = ProgramLanguage();
+    const QString key = QString::fromLatin1(LanguageCode(language)) + u' ' + type.name();
     const std::lock_guard lock(cacheMutex);
-    const auto known = cache.constFind(type.name());
+    const auto known = cache.constFind(key);
     if (known != cache.constEnd()) {
         return *known;
     }
-    QString comment = GermanCommentInDatabase(type.name());
-    // Without a German comment the type's own name reads neutrally: "vom Typ
+    QString comment = CommentInDatabase(type.name(), language);
+    // Without a comment in the language the type's own name reads neutrally: "vom Typ
     // application/x-foo".
     if (comment.isEmpty()) {
         comment = type.name();
     }
-    cache.insert(type.name(), comment);
+    cache.insert(key, comment);
     return comment;
 }
 
@@ -216,10 +222,10 @@ QString GermanComment(const QMimeType &type) {
 QString Described(const QList<QMimeType> &types) {
     QStringList descriptions;
     for (const QMimeType &type : types) {
-        descriptions.append(GermanComment(type));
+        descriptions.append(Comment(type));
     }
     descriptions.sort();
-    return descriptions.join(QStringLiteral(" oder "));
+    return descriptions.join(QCoreApplication::translate("StartJudge", " oder "));
 }
 
 }  // namespace

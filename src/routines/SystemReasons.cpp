@@ -1,5 +1,6 @@
 #include "routines/SystemReasons.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 
 namespace nachtwache {
@@ -8,42 +9,56 @@ namespace {
 
 struct Reason {
     int errorNumber;
-    const char16_t *text;
+    const char *text;
 };
 
 // The faults that files, folders and the disk give in practice.
 constexpr Reason Reasons[] = {
-    {EINTR, u"Unterbrochen"},
-    {ENOENT, u"Datei oder Ordner nicht vorhanden"},
-    {EACCES, u"Keine Berechtigung"},
-    {EPERM, u"Vorgang nicht erlaubt"},
-    {EROFS, u"Nur lesbares Dateisystem"},
-    {ENOSPC, u"Kein Platz mehr auf dem Gerät"},
-    {EDQUOT, u"Speicherkontingent überschritten"},
-    {EFBIG, u"Datei zu groß"},
-    {EMFILE, u"Zu viele offene Dateien"},
-    {ENFILE, u"Zu viele offene Dateien im System"},
-    {EIO, u"Ein-/Ausgabefehler"},
-    {EISDIR, u"Ist ein Ordner"},
-    {ENAMETOOLONG, u"Dateiname zu lang"},
-    {ELOOP, u"Zu viele Ebenen symbolischer Verknüpfungen"},
-    {EXDEV, u"Nicht über Dateisystemgrenzen hinweg möglich"},
-    {EBUSY, u"Gerät oder Ressource belegt"},
-    {ENOTDIR, u"Ist kein Ordner"},
-    {ETXTBSY, u"Programmdatei wird gerade benutzt"},
-    {EINVAL, u"Ungültiges Argument"},
-    {ENOMEM, u"Nicht genügend Speicher"},
+    {EINTR, QT_TRANSLATE_NOOP("SystemReasons", "Unterbrochen")},
+    {ENOENT, QT_TRANSLATE_NOOP("SystemReasons", "Datei oder Ordner nicht vorhanden")},
+    {EACCES, QT_TRANSLATE_NOOP("SystemReasons", "Keine Berechtigung")},
+    {EPERM, QT_TRANSLATE_NOOP("SystemReasons", "Vorgang nicht erlaubt")},
+    {EROFS, QT_TRANSLATE_NOOP("SystemReasons", "Nur lesbares Dateisystem")},
+    {ENOSPC, QT_TRANSLATE_NOOP("SystemReasons", "Kein Platz mehr auf dem Gerät")},
+    {EDQUOT, QT_TRANSLATE_NOOP("SystemReasons", "Speicherkontingent überschritten")},
+    {EFBIG, QT_TRANSLATE_NOOP("SystemReasons", "Datei zu groß")},
+    {EMFILE, QT_TRANSLATE_NOOP("SystemReasons", "Zu viele offene Dateien")},
+    {ENFILE, QT_TRANSLATE_NOOP("SystemReasons", "Zu viele offene Dateien im System")},
+    {EIO, QT_TRANSLATE_NOOP("SystemReasons", "Ein-/Ausgabefehler")},
+    {EISDIR, QT_TRANSLATE_NOOP("SystemReasons", "Ist ein Ordner")},
+    {ENAMETOOLONG, QT_TRANSLATE_NOOP("SystemReasons", "Dateiname zu lang")},
+    {ELOOP, QT_TRANSLATE_NOOP("SystemReasons", "Zu viele Ebenen symbolischer Verknüpfungen")},
+    {EXDEV, QT_TRANSLATE_NOOP("SystemReasons", "Nicht über Dateisystemgrenzen hinweg möglich")},
+    {EBUSY, QT_TRANSLATE_NOOP("SystemReasons", "Gerät oder Ressource belegt")},
+    {ENOTDIR, QT_TRANSLATE_NOOP("SystemReasons", "Ist kein Ordner")},
+    {ETXTBSY, QT_TRANSLATE_NOOP("SystemReasons", "Programmdatei wird gerade benutzt")},
+    {EINVAL, QT_TRANSLATE_NOOP("SystemReasons", "Ungültiges Argument")},
+    {ENOMEM, QT_TRANSLATE_NOOP("SystemReasons", "Nicht genügend Speicher")},
 };
+
+const char *ReasonSource(int errorNumber) {
+    for (const Reason &reason : Reasons) {
+        if (reason.errorNumber == errorNumber) {
+            return reason.text;
+        }
+    }
+    return QT_TRANSLATE_NOOP("SystemReasons", "Systemfehler %1");
+}
+
+// Only the text for numbers without one of their own names the number.
+QString WithNumber(const QString &text, int errorNumber) {
+    return text.contains(u"%1") ? text.arg(errorNumber) : text;
+}
 
 }  // namespace
 
 QString GermanSystemReason(int errorNumber) {
-    for (const Reason &reason : Reasons) {
-        if (reason.errorNumber == errorNumber) {
-            return QString::fromUtf16(reason.text);
-        }
-    }
-    return QStringLiteral("Systemfehler %1").arg(errorNumber);
+    return WithNumber(QString::fromUtf8(ReasonSource(errorNumber)), errorNumber);
+}
+
+QString SystemReasonText(int errorNumber) {
+    return WithNumber(QCoreApplication::translate("SystemReasons", ReasonSource(errorNumber)),
+                      errorNumber);
 }
 
 }  // namespace nachtwache

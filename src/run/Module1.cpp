@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "crypt/CryptMod.h"
@@ -340,13 +341,14 @@ Judgement Judge(const Job &job, const Key &key) {
 
 QString DoubtSentence(const Judgement &judgement) {
     if (judgement.typeDescription.isEmpty()) {
-        return QStringLiteral(
-            "Das Passwort ist vermutlich falsch: Der entschlüsselte Inhalt sieht aus wie "
-            "Zufallsdaten, nicht wie eine Datei.");
+        return QCoreApplication::translate(
+            "Doubt",
+            "Das Passwort ist vermutlich falsch: Der entschlüsselte "
+            "Inhalt sieht aus wie Zufallsdaten, nicht wie eine Datei.");
     }
-    return QStringLiteral(
-               "Das Passwort ist vermutlich falsch: Der entschlüsselte Inhalt passt nicht zu einer "
-               "Datei vom Typ %1.")
+    return QCoreApplication::translate("Doubt",
+                                       "Das Passwort ist vermutlich falsch: Der entschlüsselte "
+                                       "Inhalt passt nicht zu einer Datei vom Typ %1.")
         .arg(judgement.typeDescription);
 }
 

@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
@@ -50,52 +51,74 @@ char32_t CodePointAt(std::u16string_view text, std::size_t &index) {
     return unit;
 }
 
+QString Translated(const char *source) {
+    return QCoreApplication::translate("PasswordRule", source);
+}
+
 // Kinds a user recognises his characters by, in a fixed order.
 QString KindOf(char32_t codePoint) {
     if (codePoint >= 0x0370 && codePoint <= 0x03FF) {
-        return QStringLiteral("griechische Buchstaben");
+        return Translated(QT_TRANSLATE_NOOP("PasswordRule", "griechische Buchstaben"));
     }
     if (codePoint >= 0x0400 && codePoint <= 0x052F) {
-        return QStringLiteral("kyrillische Buchstaben");
+        return Translated(QT_TRANSLATE_NOOP("PasswordRule", "kyrillische Buchstaben"));
     }
     if (codePoint >= 0x0590 && codePoint <= 0x05FF) {
-        return QStringLiteral("hebräische Buchstaben");
+        return Translated(QT_TRANSLATE_NOOP("PasswordRule", "hebräische Buchstaben"));
     }
     if (codePoint >= 0x0600 && codePoint <= 0x06FF) {
-        return QStringLiteral("arabische Buchstaben");
+        return Translated(QT_TRANSLATE_NOOP("PasswordRule", "arabische Buchstaben"));
     }
     if ((codePoint >= 0x2E80 && codePoint <= 0x9FFF) ||
         (codePoint >= 0xAC00 && codePoint <= 0xD7AF) ||
         (codePoint >= 0xF900 && codePoint <= 0xFAFF) ||
         (codePoint >= 0x20000 && codePoint <= 0x3FFFF)) {
-        return QStringLiteral("chinesische, japanische oder koreanische Schriftzeichen");
+        return Translated(QT_TRANSLATE_NOOP(
+            "PasswordRule", "chinesische, japanische oder koreanische Schriftzeichen"));
     }
     if ((codePoint >= 0x1F000 && codePoint <= 0x1FAFF) ||
         (codePoint >= 0x2600 && codePoint <= 0x27BF)) {
-        return QStringLiteral("Emoji");
+        return Translated(QT_TRANSLATE_NOOP("PasswordRule", "Emoji"));
     }
-    return QStringLiteral("andere Zeichen");
+    return Translated(QT_TRANSLATE_NOOP("PasswordRule", "andere Zeichen"));
 }
 
 QString CountedCharacters(int count) {
-    return count == 1 ? QStringLiteral("1 Zeichen") : QStringLiteral("%1 Zeichen").arg(count);
+    return count == 1 ? Translated(QT_TRANSLATE_NOOP("PasswordRule", "1 Zeichen"))
+                      : Translated(QT_TRANSLATE_NOOP("PasswordRule", "%1 Zeichen")).arg(count);
 }
 
-const QString MismatchWarning = QStringLiteral(
-    "WARNUNG:\\n\\nDie beiden Passwort-Eingaben sind nicht identisch!\\n\\nBitte wiederholen Sie "
-    "die Eingabe.");
-const QString EmptyPasswordQuestion = QStringLiteral(
-    "WARNUNG:\\n\\nSie haben KEINE Eingabe gemacht! Das heißt, dass die Daten OHNE Passwort "
-    "verschlüsselt werden.\\n\\nBitte beachten Sie, dass in diesem Fall JEDER die verschlüsselten "
-    "Daten lesbar machen kann, der ebenfalls KEIN Passwort eingibt.\\n\\nSind Sie sicher, dass Sie "
-    "fortfahren wollen?");
+QString MismatchWarning() {
+    return Translated(QT_TRANSLATE_NOOP("PasswordRule",
+                                        "WARNUNG:\\n\\nDie beiden Passwort-Eingaben sind nicht "
+                                        "identisch!\\n\\nBitte wiederholen Sie die Eingabe."));
+}
+
+QString EmptyPasswordQuestion() {
+    return Translated(QT_TRANSLATE_NOOP(
+        "PasswordRule",
+        "WARNUNG:\\n\\nSie haben KEINE Eingabe gemacht! Das heißt, dass die Daten OHNE Passwort "
+        "verschlüsselt werden.\\n\\nBitte beachten Sie, dass in diesem Fall JEDER die "
+        "verschlüsselten Daten lesbar machen kann, der ebenfalls KEIN Passwort eingibt.\\n\\nSind "
+        "Sie sicher, dass "
+        "Sie fortfahren wollen?"));
+}
+
 // Names no character of the password: the message may be seen by others.
-const QString UnmappableWarning = QStringLiteral(
-    "WARNUNG:\\n\\nDas Passwort enthält %1 (%2), die Nachtwache in diesem Containerformat nicht "
-    "voneinander unterscheiden kann.\\n\\nBitte verwenden Sie nur Buchstaben, Ziffern und "
-    "Zeichen westeuropäischer Tastaturen, oder wählen Sie Argon2id (256 Bit): Dieser Container "
-    "unterscheidet jedes Zeichen.");
-const QString NotUtf8Warning = QStringLiteral("Das Passwort ist kein gültiger UTF-8-Text.");
+QString UnmappableWarning() {
+    return Translated(QT_TRANSLATE_NOOP(
+        "PasswordRule",
+        "WARNUNG:\\n\\nDas Passwort enthält %1 (%2), die Nachtwache in diesem Containerformat "
+        "nicht "
+        "voneinander unterscheiden kann.\\n\\nBitte verwenden Sie nur Buchstaben, Ziffern und "
+        "Zeichen westeuropäischer Tastaturen, oder wählen Sie Argon2id (256 Bit): Dieser Container "
+        "unterscheidet jedes Zeichen."));
+}
+
+QString NotUtf8Warning() {
+    return Translated(
+        QT_TRANSLATE_NOOP("PasswordRule", "Das Passwort ist kein gültiger UTF-8-Text."));
+}
 
 }  // namespace
 
@@ -137,14 +160,14 @@ NewPasswordCheck CheckNewPassword(const SecretBytes &first, const SecretBytes &s
 QString VerdictSentence(const NewPasswordCheck &check) {
     switch (check.verdict) {
         case NewPasswordVerdict::Mismatch:
-            return WithLineFeeds(ExpandMessage(MismatchWarning));
+            return WithLineFeeds(ExpandMessage(MismatchWarning()));
         case NewPasswordVerdict::Unmappable:
-            return WithLineFeeds(ExpandEscapes(UnmappableWarning))
+            return WithLineFeeds(ExpandEscapes(UnmappableWarning()))
                 .arg(CountedCharacters(check.unmappableCount), check.unmappableKinds);
         case NewPasswordVerdict::NotUtf8:
-            return NotUtf8Warning;
+            return NotUtf8Warning();
         case NewPasswordVerdict::AskIfMeantEmpty:
-            return WithLineFeeds(ExpandMessage(EmptyPasswordQuestion));
+            return WithLineFeeds(ExpandMessage(EmptyPasswordQuestion()));
         case NewPasswordVerdict::Accepted:
             break;
     }

@@ -1,5 +1,7 @@
 #include "run/Refusal.h"
 
+#include <QCoreApplication>
+
 #include "routines/ProductInfo.h"
 #include "routines/SystemReasons.h"
 #include "routines/TextRoutines.h"
@@ -12,95 +14,120 @@ namespace {
 
 constexpr std::int32_t BareMajorMinor = 257;
 
+QString Translated(const char *source) {
+    return QCoreApplication::translate("Refusal", source);
+}
+
 // No blank between the product and its version: "mit Nachtwache2.1 verschlüsselt".
 QString IncompatibleTemplate() {
-    return QStringLiteral("Die ausgewählte Datei wurde nicht mit ") +
-           QString::fromLatin1(ProductName) + AppVersionText(BareMajorMinor) +
-           QStringLiteral(
-               " verschlüsselt oder\\nist mit Ihrer Programmversion nicht "
-               "kompatibel.\\n\\nDas Programm wird daher beendet.");
+    return Translated(QT_TRANSLATE_NOOP("Refusal",
+                                        "Die ausgewählte Datei wurde nicht mit %1 verschlüsselt "
+                                        "oder\\nist mit Ihrer Programmversion nicht "
+                                        "kompatibel.\\n\\nDas Programm wird daher beendet."))
+        .arg(QString::fromLatin1(ProductName) + AppVersionText(BareMajorMinor));
+}
+
+const char *SourceTemplate(Reason reason) {
+    switch (reason) {
+        case Reason::OneFileOnly:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Bitte immer nur jeweils eine Datei bearbeiten lassen, nicht mehrere auf "
+                "einmal.");
+        case Reason::NoSuchFile:
+            return QT_TRANSLATE_NOOP("Refusal", "Die Datei\\n%1\\ngibt es nicht.");
+        case Reason::NoAccess:
+            return QT_TRANSLATE_NOOP("Refusal", "Auf die Datei\\n%1\\nbesteht kein Zugriff:\\n%2");
+        case Reason::NoPlainName:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Aus dem Namen\\n%1\\nlässt sich kein Name für die entschlüsselte Datei bilden, "
+                "weil vor \".nachtwache\" nichts steht.\\n\\nBitte benennen Sie die Datei um, zum "
+                "Beispiel in \"Datei.nachtwache\".");
+        case Reason::OutputTaken:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Den Namen\\n%1\\ngibt es schon; Vorhandenes wird nie überschrieben.\\n\\nEs "
+                "wurde nichts geschrieben.");
+        case Reason::CannotRead:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Die Datei\\n%1\\nkonnte nicht gelesen werden:\\n%2\\n\\nEs wurde nichts "
+                "geschrieben.");
+        case Reason::CannotWrite:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Die Datei\\n%1\\nkonnte nicht geschrieben werden:\\n%2\\n\\nEs wurde nichts "
+                "geschrieben; die Ausgangsdatei ist unverändert.");
+        case Reason::SourceChanged:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Die Datei\\n%1\\nhat sich verändert, während sie gelesen wurde.\\n\\nEs wurde "
+                "nichts geschrieben.");
+        case Reason::CipherUnavailable:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Die Datei\\n%1\\nkonnte nicht bearbeitet werden, weil der "
+                "Verschlüsselungsdienst nicht zur Verfügung steht.\\n\\nEs wurde nichts "
+                "geschrieben.");
+        case Reason::StreamReadFailed:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Die Datei\\n%1\\nkonnte nicht zu Ende gelesen werden:\\n%2\\n\\nDie Ausgabe ist "
+                "unvollständig.");
+        case Reason::StreamWriteFailed:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Die Ausgabe von\\n%1\\nkonnte nicht zu Ende geschrieben werden:\\n%2\\n\\nSie "
+                "ist unvollständig.");
+        case Reason::StreamSourceChanged:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Die Datei\\n%1\\nhat sich verändert, während sie gelesen wurde.\\n\\nDie "
+                "Ausgabe ist unvollständig.");
+        case Reason::PasswordNotUtf8:
+            return QT_TRANSLATE_NOOP("Refusal", "Das Passwort ist kein gültiger UTF-8-Text.");
+        case Reason::AlreadyEncrypted:
+            return QT_TRANSLATE_NOOP("Refusal", "%1 ist bereits mit Nachtwache verschlüsselt.");
+        case Reason::WrongPassword:
+            return QT_TRANSLATE_NOOP("Refusal", "Das Passwort ist falsch.");
+        case Reason::Damaged:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Die Datei\\n%1\\nist beschädigt oder unvollständig.\\n\\nEs wurde nichts "
+                "geschrieben.");
+        case Reason::HostileParameters:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Die Datei\\n%1\\nverlangt für ihren Schlüssel mehr Speicher oder Rechenzeit, "
+                "als Nachtwache zulässt; sie ist beschädigt oder nicht von Nachtwache.\\n\\nEs "
+                "wurde nichts geschrieben.");
+        case Reason::KeyDerivationFailed:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Für den Schlüssel der Datei\\n%1\\nfehlt der Arbeitsspeicher (etwa 256 MB).\\n\\n"
+                "Es wurde nichts geschrieben.");
+        case Reason::StreamDamaged:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Die Datei\\n%1\\nist beschädigt oder unvollständig.\\n\\nDie Ausgabe ist "
+                "unvollständig.");
+        case Reason::Incompatible:
+        case Reason::Cancelled:
+        case Reason::Interrupted:
+            break;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
 QString SentenceTemplate(Reason reason) {
-    switch (reason) {
-        case Reason::OneFileOnly:
-            return QStringLiteral(
-                "Bitte immer nur jeweils eine Datei bearbeiten lassen, nicht mehrere auf "
-                "einmal.");
-        case Reason::NoSuchFile:
-            return QStringLiteral("Die Datei\\n%1\\ngibt es nicht.");
-        case Reason::NoAccess:
-            return QStringLiteral("Auf die Datei\\n%1\\nbesteht kein Zugriff:\\n%2");
-        case Reason::Incompatible:
-            return IncompatibleTemplate();
-        case Reason::NoPlainName:
-            return QStringLiteral(
-                "Aus dem Namen\\n%1\\nlässt sich kein Name für die entschlüsselte Datei bilden, "
-                "weil vor \".nachtwache\" nichts steht.\\n\\nBitte benennen Sie die Datei um, zum "
-                "Beispiel in \"Datei.nachtwache\".");
-        case Reason::OutputTaken:
-            return QStringLiteral(
-                "Den Namen\\n%1\\ngibt es schon; Vorhandenes wird nie überschrieben.\\n\\nEs "
-                "wurde nichts geschrieben.");
-        case Reason::CannotRead:
-            return QStringLiteral(
-                "Die Datei\\n%1\\nkonnte nicht gelesen werden:\\n%2\\n\\nEs wurde nichts "
-                "geschrieben.");
-        case Reason::CannotWrite:
-            return QStringLiteral(
-                "Die Datei\\n%1\\nkonnte nicht geschrieben werden:\\n%2\\n\\nEs wurde nichts "
-                "geschrieben; die Ausgangsdatei ist unverändert.");
-        case Reason::SourceChanged:
-            return QStringLiteral(
-                "Die Datei\\n%1\\nhat sich verändert, während sie gelesen wurde.\\n\\nEs wurde "
-                "nichts geschrieben.");
-        case Reason::CipherUnavailable:
-            return QStringLiteral(
-                "Die Datei\\n%1\\nkonnte nicht bearbeitet werden, weil der "
-                "Verschlüsselungsdienst nicht zur Verfügung steht.\\n\\nEs wurde nichts "
-                "geschrieben.");
-        case Reason::StreamReadFailed:
-            return QStringLiteral(
-                "Die Datei\\n%1\\nkonnte nicht zu Ende gelesen werden:\\n%2\\n\\nDie Ausgabe ist "
-                "unvollständig.");
-        case Reason::StreamWriteFailed:
-            return QStringLiteral(
-                "Die Ausgabe von\\n%1\\nkonnte nicht zu Ende geschrieben werden:\\n%2\\n\\nSie "
-                "ist unvollständig.");
-        case Reason::StreamSourceChanged:
-            return QStringLiteral(
-                "Die Datei\\n%1\\nhat sich verändert, während sie gelesen wurde.\\n\\nDie "
-                "Ausgabe ist unvollständig.");
-        case Reason::PasswordNotUtf8:
-            return QStringLiteral("Das Passwort ist kein gültiger UTF-8-Text.");
-        case Reason::AlreadyEncrypted:
-            return QStringLiteral("%1 ist bereits mit Nachtwache verschlüsselt.");
-        case Reason::WrongPassword:
-            return QStringLiteral("Das Passwort ist falsch.");
-        case Reason::Damaged:
-            return QStringLiteral(
-                "Die Datei\\n%1\\nist beschädigt oder unvollständig.\\n\\nEs wurde nichts "
-                "geschrieben.");
-        case Reason::HostileParameters:
-            return QStringLiteral(
-                "Die Datei\\n%1\\nverlangt für ihren Schlüssel mehr Speicher oder Rechenzeit, "
-                "als Nachtwache zulässt; sie ist beschädigt oder nicht von Nachtwache.\\n\\nEs "
-                "wurde nichts geschrieben.");
-        case Reason::KeyDerivationFailed:
-            return QStringLiteral(
-                "Für den Schlüssel der Datei\\n%1\\nfehlt der Arbeitsspeicher (etwa 256 MB).\\n\\n"
-                "Es wurde nichts geschrieben.");
-        case Reason::StreamDamaged:
-            return QStringLiteral(
-                "Die Datei\\n%1\\nist beschädigt oder unvollständig.\\n\\nDie Ausgabe ist "
-                "unvollständig.");
-        case Reason::Cancelled:
-        case Reason::Interrupted:
-            break;
+    if (reason == Reason::Incompatible) {
+        return IncompatibleTemplate();
     }
-    return {};
+    const char *source = SourceTemplate(reason);
+    return source == nullptr ? QString() : Translated(source);
 }
 
 QString Sentence(const Refusal &refusal) {
@@ -115,7 +142,7 @@ QString Sentence(const Refusal &refusal) {
 
 // Ours, not the C library's: that one speaks the locale's language, English under C.
 QString SystemReason(int errorNumber) {
-    return GermanSystemReason(errorNumber);
+    return SystemReasonText(errorNumber);
 }
 
 // A name can hold anything but '/' and NUL; on standard error and in a message box alike,

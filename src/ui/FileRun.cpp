@@ -1,5 +1,6 @@
 #include "ui/FileRun.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "routines/VisibleText.h"
@@ -8,6 +9,10 @@
 namespace nachtwache {
 
 namespace {
+
+QString Text(const char *source) {
+    return QCoreApplication::translate("FileRun", source);
+}
 
 // Control characters of a name are shown escaped, in titles and captions as in messages.
 QString ShortName(const std::string &path) {
@@ -31,8 +36,8 @@ ExitStatus Refuse(FileRunDialogue &dialogue, const Refusal &refusal) {
 }
 
 QString CaptionFor(const Job &job) {
-    return (job.decrypts() ? QStringLiteral("Nachtwache entschlüsselt %1 …")
-                           : QStringLiteral("Nachtwache verschlüsselt %1 …"))
+    return (job.decrypts() ? Text(QT_TRANSLATE_NOOP("FileRun", "Nachtwache entschlüsselt %1 …"))
+                           : Text(QT_TRANSLATE_NOOP("FileRun", "Nachtwache verschlüsselt %1 …")))
         .arg(ShortName(job.source()));
 }
 
@@ -81,8 +86,9 @@ ExitStatus ProcessFile(const ProgramState &state, FileRunDialogue &dialogue,
     if (prepared.ok() && !prepared.value().decrypts() && prepared.value().alreadyEncrypted()) {
         // A renamed container: "Nein" encrypts it again, for a user who means that.
         const QString question =
-            Sentence(Refusal{Reason::AlreadyEncrypted, path.substr(path.rfind('/') + 1), 0, 0}) +
-            QStringLiteral(" Jetzt entschlüsseln?");
+            Text(QT_TRANSLATE_NOOP("FileRun", "%1 Jetzt entschlüsseln?"))
+                .arg(Sentence(
+                    Refusal{Reason::AlreadyEncrypted, path.substr(path.rfind('/') + 1), 0, 0}));
         if (dialogue.decryptInstead(question)) {
             request.direction = RunDirection::Decrypt;
             prepared = Prepare(request);
@@ -113,8 +119,9 @@ ExitStatus ProcessFile(const ProgramState &state, FileRunDialogue &dialogue,
         if (job.decrypts()) {
             const Judgement judgement = Judge(job, key.value());
             if (!judgement.fits &&
-                !dialogue.decryptDespiteDoubt(DoubtSentence(judgement) +
-                                              QStringLiteral("\n\nTrotzdem entschlüsseln?"))) {
+                !dialogue.decryptDespiteDoubt(
+                    Text(QT_TRANSLATE_NOOP("FileRun", "%1\n\nTrotzdem entschlüsseln?"))
+                        .arg(DoubtSentence(judgement)))) {
                 continue;
             }
         }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -128,12 +129,14 @@ MessageAnswer QtDesktop::showMessage(const QString &text, MessageIcon icon,
     ShowWrapped(box, WithLineFeeds(text));
     box.setIcon(IconOf(icon));
     if (buttons == MessageButtons::Ok) {
-        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.addButton(QCoreApplication::translate("QtDesktop", "OK"), QMessageBox::AcceptRole);
         box.exec();
         return MessageAnswer::Ok;
     }
-    QPushButton *yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+    QPushButton *yes =
+        box.addButton(QCoreApplication::translate("QtDesktop", "&Ja"), QMessageBox::YesRole);
+    QPushButton *no =
+        box.addButton(QCoreApplication::translate("QtDesktop", "&Nein"), QMessageBox::NoRole);
     box.setDefaultButton(buttons == MessageButtons::YesNoDefaultYes ? yes : no);
     box.setEscapeButton(no);
     box.exec();
@@ -171,8 +174,8 @@ void QtDesktop::followWork(const QString &caption, TransferProgress &progress,
     QTimer redraw;
     QObject::connect(&redraw, &QTimer::timeout, [&] {
         if (!window && elapsed.elapsed() >= QuietProgressStart.count()) {
-            window = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Abbrechen"), 0,
-                                                       ProgressSteps);
+            window = std::make_unique<QProgressDialog>(
+                QString(), QCoreApplication::translate("QtDesktop", "Abbrechen"), 0, ProgressSteps);
             window->setLabel(ProgressCaption(caption));
             window->setObjectName(QStringLiteral("ProgressWindow"));
             window->setWindowTitle(QStringLiteral("Nachtwache"));

@@ -1,0 +1,90 @@
+// The windows as a desktop that is not German shows them: every text English, none left in
+// German. Runs where the suite was started with the English translation.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
+
+#include "routines/UiLanguage.h"
+#include "support/ShownForms.h"
+
+namespace nachtwache {
+namespace {
+
+using test::ShownForms;
+
+class EnglishForms : public testing::Test {
+protected:
+    void SetUp() override {
+        if (ProgramLanguage() != UiLanguage::English) {
+            GTEST_SKIP() << "the suite runs in German";
+        }
+    }
+};
+
+// Words that only a German text has.
+bool LooksGerman(const QString &text) {
+    static const QRegularExpression german(
+        QStringLiteral("[äöüÄÖÜß]|\\b(der|die|das|und|nicht|Datei|Passwort|Bitte|Hilfe|"
+                       "Abbrechen|Fenster|schlüssel\\w*|Verschlüssel\\w*|Entschlüssel\\w*)\\b"));
+    return german.match(text).hasMatch();
+}
+
+QStringList TextsOf(QWidget &form) {
+    QStringList texts{form.windowTitle(), form.accessibleDescription()};
+    for (QWidget *child : form.findChildren<QWidget *>()) {
+        texts << child->accessibleName() << child->accessibleDescription() << child->toolTip();
+        if (auto *label = qobject_cast<QLabel *>(child)) {
+            texts << label->text();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(child)) {
+            texts << button->text();
+        } else if (auto *frame = qobject_cast<QGroupBox *>(child)) {
+            texts << frame->title();
+        }
+    }
+    return texts;
+}
+
+TEST_F(EnglishForms, NoWindowKeepsAGermanText) {
+    for (const PasswordPurpose purpose :
+         {PasswordPurpose::NewContainer, PasswordPurpose::OpenContainer}) {
+        ShownForms forms(purpose);
+        for (QWidget *form : forms.all()) {
+            for (const QString &text : TextsOf(*form)) {
+                EXPECT_FALSE(LooksGerman(text))
+                    << form->objectName().toStdString() << ": " << text.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(EnglishForms, ThePasswordDialogAsksInEnglish) {
+    const std::pair<PasswordPurpose, const char *> rows[] = {
+        {PasswordPurpose::NewContainer, "Please enter the password to encrypt the file:"},
+        {PasswordPurpose::OpenContainer, "Please enter the password to decrypt the file:"},
+    };
+    for (const auto &[purpose, prompt] : rows) {
+        ShownForms forms(purpose);
+        EXPECT_EQ(forms.control<QLabel>("PassWortFRM", "Label1")->text(), prompt);
+        EXPECT_EQ(forms.control<QLabel>("PassWortFRM", "lblLabels1")->text(), "Password:");
+        EXPECT_EQ(forms.control<QAbstractButton>("PassWortFRM", "cmdCancel")->text(), "Cancel");
+        EXPECT_EQ(forms.control<QGroupBox>("PassWortFRM", "Frame1")->title(),
+                  purpose == PasswordPurpose::NewContainer ? "Encryption" : "Decryption");
+    }
+}
+
+TEST_F(EnglishForms, TheMainWindowAndTheInfoWindowSpeakEnglish) {
+    ShownForms forms(PasswordPurpose::NewContainer);
+    EXPECT_EQ(forms.control<QGroupBox>("Form1", "Frame1")->title(), "Encryption methods");
+    EXPECT_EQ(forms.control<QAbstractButton>("Form1", "Btn10")->text(), "&Help");
+    EXPECT_EQ(forms.form("InfoFormFreeware").windowTitle(), "About Nachtwache");
+    // The caption may be broken into lines to fit its button.
+    EXPECT_EQ(
+        forms.control<QAbstractButton>("InfoFormFreeware", "Btn3")->text().replace(u'\n', u' '),
+        "&Close window");
+}
+
+}  // namespace
+}  // namespace nachtwache

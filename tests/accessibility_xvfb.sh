@@ -34,14 +34,17 @@ check "the accessibility bus belongs to this run" accessibility_bus_in_this_run
 
 # Starts the program on the file; the reader reads its dialog in the given mode, then types
 # "geheim" into it the long way round.
-read_then_type() {  # file, mode
-    local file=$1 mode=$2
-    (cd "$work/files" && exec "$program" "$file") >"$work/stdout" 2>"$work/stderr" &
+read_then_type() {  # file, mode[, language: de or en]
+    local file=$1 mode=$2 language=${3:-de}
+    local locale=C.UTF-8
+    [ "$language" = en ] && locale=en_US.UTF-8
+    (cd "$work/files" && LANG=$locale exec "$program" "$file") >"$work/stdout" 2>"$work/stderr" &
     local pid=$!
     local window
     window=$(find_window "$pid" Nachtwache)
     check "the $mode dialog opens" [ -n "$window" ]
-    timeout 120 /usr/bin/python3 "$here/atspi_password_dialog.py" "$mode" "$window" "$file"
+    timeout 120 /usr/bin/python3 "$here/atspi_password_dialog.py" "$mode" "$window" "$file" \
+        "$language"
     check "a screen reader tells every control of the $mode dialog apart and hears no password" \
         is "$?" 0
     wait_for_exit "$pid"
@@ -57,5 +60,11 @@ cp "$data/Brief-md5.txt.nachtwache" "$work/files/Alt.txt.nachtwache"
 read_then_type Alt.txt.nachtwache decrypt
 check "with the bridge running, decrypting exits 0" is "$status" 0
 check "and gives the letter back" same "$work/files/Alt.txt" "$data/Brief.txt"
+
+# On a desktop that is not German the reader hears English.
+cp "$data/Brief.txt" "$work/files/Letter.txt"
+read_then_type Letter.txt encrypt en
+check "in English, encrypting exits 0" is "$status" 0
+check "and gives the same container" same "$work/files/Letter.txt.nachtwache" "$data/Brief-sha1.txt.nachtwache"
 
 finish

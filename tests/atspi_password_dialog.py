@@ -5,7 +5,7 @@ Then listens as a screen reader does while a user types, deletes, pastes and mov
 caret in the boxes with xdotool, and checks that no event and no question about the text
 gives away a typed character. The boxes end up holding "geheim".
 
-Usage: atspi_password_dialog.py encrypt|decrypt WINDOW FILE
+Usage: atspi_password_dialog.py encrypt|decrypt WINDOW FILE [de|en]   (the program's language)
 Prints one "ok:" or "FAILED:" line for each check; exits with the number of failures."""
 import subprocess
 import sys
@@ -15,7 +15,22 @@ import pyatspi
 from gi.repository import GLib
 
 mode, window, file_name = sys.argv[1], sys.argv[2], sys.argv[3]
+language = sys.argv[4] if len(sys.argv) > 4 else "de"
 failures = 0
+
+# What a screen reader reads, in the program's two languages.
+WORDS = {
+    "de": {"password": "Passwort", "repeat": "Passwort wiederholen", "password label": "Passwort:",
+           "repeat label": "Wiederholung:", "cancel": "Abbrechen", "key": "Schlüssel",
+           "encrypt frame": "Verschlüsselung", "decrypt frame": "Entschlüsselung",
+           "encrypt prompt": "Bitte geben Sie das Passwort zum Verschlüsseln der Datei ein:",
+           "decrypt prompt": "Bitte geben Sie das Passwort zum Entschlüsseln der Datei ein:"},
+    "en": {"password": "Password", "repeat": "Repeat password", "password label": "Password:",
+           "repeat label": "Repeat:", "cancel": "Cancel", "key": "Key",
+           "encrypt frame": "Encryption", "decrypt frame": "Decryption",
+           "encrypt prompt": "Please enter the password to encrypt the file:",
+           "decrypt prompt": "Please enter the password to decrypt the file:"},
+}[language]
 
 
 def check(description, holds):
@@ -79,27 +94,28 @@ print_tree(dialog)
 shown = [node for node in descendants(dialog) if showing(node)]
 
 boxes = [node for node in shown if node.getRole() == pyatspi.ROLE_PASSWORD_TEXT]
-expected_boxes = ["Passwort", "Passwort wiederholen"] if mode == "encrypt" else ["Passwort"]
+expected_boxes = [WORDS["password"], WORDS["repeat"]] if mode == "encrypt" else [WORDS["password"]]
 check(f"the password boxes are named {expected_boxes}", [box.name for box in boxes] == expected_boxes)
-expected_labels = {"Passwort": ["Passwort:"], "Passwort wiederholen": ["Wiederholung:"]}
+expected_labels = {WORDS["password"]: [WORDS["password label"]],
+                   WORDS["repeat"]: [WORDS["repeat label"]]}
 for box in boxes:
     check(f'"{box.name}" is labelled by {expected_labels.get(box.name)}',
           set(expected_labels.get(box.name, [])) <= set(labels_of(box)))
 
 buttons = sorted(node.name for node in shown if node.getRole() == pyatspi.ROLE_PUSH_BUTTON)
-check("the buttons are named Abbrechen and OK", buttons == ["Abbrechen", "OK"])
+check(f'the buttons are named {WORDS["cancel"]} and OK', buttons == sorted([WORDS["cancel"], "OK"]))
 
 pictures = [node.name for node in shown if node.getRole() == pyatspi.ROLE_IMAGE]
-check("the key picture is named Schlüssel", pictures == ["Schlüssel"])
+check(f'the key picture is named {WORDS["key"]}', pictures == [WORDS["key"]])
 
-frame = "Verschlüsselung" if mode == "encrypt" else "Entschlüsselung"
+frame = WORDS[f"{mode} frame"]
 check(f'no box, button or picture takes the frame\'s title "{frame}"',
       all(node.name != frame for node in shown
           if node.getRole() in (pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_PUSH_BUTTON,
                                 pyatspi.ROLE_IMAGE)))
 check("the dialog describes what to type, for which file",
       dialog.description
-      == f"Bitte geben Sie das Passwort zum {frame[:3]}schlüsseln der Datei ein: {file_name}")
+      == f'{WORDS[f"{mode} prompt"]} {file_name}')
 file_lines = [node.name for node in shown
               if node.getRole() == pyatspi.ROLE_LABEL and node.name == file_name]
 check(f"a line names the file {file_name}", len(file_lines) == 1)
@@ -157,7 +173,7 @@ def type_text(text):
 pump(1.0)
 xdotool("windowfocus", "--sync", window)
 pump(0.5)
-first = next(box for box in boxes if box.name == "Passwort")
+first = next(box for box in boxes if box.name == WORDS["password"])
 # Where to click to put the caret behind the text: the box's right end.
 x, y, width, height = first.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
 events.clear()
@@ -180,7 +196,7 @@ xdotool("key", "Tab")
 pump(0.5)
 second_focused = [name for (kind, name, role, detail, texts) in events
                   if kind == "object:state-changed:focused" and detail == 1]
-expected_focus = "Passwort wiederholen" if mode == "encrypt" else "OK"
+expected_focus = WORDS["repeat"] if mode == "encrypt" else "OK"
 check(f'the first Tab announces "{expected_focus}"', second_focused[:1] == [expected_focus])
 if mode == "encrypt":
     type_text("geheimö")
@@ -189,7 +205,7 @@ xdotool("key", "shift+Tab")
 pump(0.5)
 focused = [name for (kind, name, role, detail, texts) in events
            if kind == "object:state-changed:focused" and detail == 1]
-check('going back announces "Passwort"', focused[-1:] == ["Passwort"])
+check(f'going back announces "{WORDS["password"]}"', focused[-1:] == [WORDS["password"]])
 
 from_boxes = [event for event in events if event[2] == pyatspi.ROLE_PASSWORD_TEXT]
 changes = [event for event in from_boxes if event[0].startswith("object:text-changed")]

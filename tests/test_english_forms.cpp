@@ -5,10 +5,15 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 
 #include "routines/UiLanguage.h"
+#include "run/Refusal.h"
 #include "support/ShownForms.h"
+#include "ui/QtDesktop.h"
 
 namespace nachtwache {
 namespace {
@@ -84,6 +89,34 @@ TEST_F(EnglishForms, TheMainWindowAndTheInfoWindowSpeakEnglish) {
     EXPECT_EQ(
         forms.control<QAbstractButton>("InfoFormFreeware", "Btn3")->text().replace(u'\n', u' '),
         "&Close window");
+}
+
+// A refusal and a question as the desktop program shows them: the sentence, the system's
+// reason and the buttons in English, the title the product's.
+TEST_F(EnglishForms, MessagesAndTheirButtonsSpeakEnglish) {
+    QtDesktop ui;
+    QString shown;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&box] {
+            box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            return box != nullptr && box->isVisible();
+        }));
+        shown = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
+        for (QAbstractButton *button : box->buttons()) {
+            buttons << button->text();
+        }
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    const Refusal refusal{Reason::CannotRead, "/home/anna/Brief.txt", EACCES, 0};
+    EXPECT_EQ(ui.showMessage(Sentence(refusal), MessageIcon::Error, MessageButtons::YesNoDefaultNo),
+              MessageAnswer::No);
+    EXPECT_EQ(shown,
+              "The file\n/home/anna/Brief.txt\ncould not be read:\nPermission denied\n\nNothing "
+              "was written.");
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({"&No", "&Yes"}));
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ std::string_view FirstListed(std::string_view languages) {
         if (!first.empty()) {
             return first;
         }
-        languages = colon == std::string_view::npos ? std::string_view()
-                                                     : languages.substr(colon + 1);
+        languages =
+            colon == std::string_view::npos ? std::string_view() : languages.substr(colon + 1);
     }
     return {};
 }

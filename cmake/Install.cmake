@@ -1,7 +1,8 @@
 # Installation: the program folder lib/nachtwache/ holds both executables and the help
-# pages, bin/ links to them, the man pages and the terminal twin's bash completion come
-# along, and the desktop learns the file type, the icons, the menu entry and the file
-# managers' context-menu actions (Dolphin, Nemo, Thunar, Nautilus).
+# pages (German and English), bin/ links to them, the man pages in both languages and the
+# terminal twin's bash completion come along, and the desktop learns the file type, the
+# icons, the menu entry and the file managers' context-menu actions (Dolphin, Nemo,
+# Thunar, Nautilus).
 include(GNUInstallDirs)
 
 set(NACHTWACHE_PROGRAM_FOLDER lib/nachtwache)
@@ -28,23 +29,30 @@ foreach(program nachtwache nachtwache-cli)
 endforeach()
 
 install(TARGETS nachtwache nachtwache-cli RUNTIME DESTINATION ${NACHTWACHE_PROGRAM_FOLDER})
-install(DIRECTORY help/hilfe DESTINATION ${NACHTWACHE_PROGRAM_FOLDER})
+install(DIRECTORY help/hilfe help/help DESTINATION ${NACHTWACHE_PROGRAM_FOLDER})
 install(FILES ${PROJECT_BINARY_DIR}/translations/nachtwache_en.qm
     DESTINATION ${NACHTWACHE_PROGRAM_FOLDER}/translations)
 
-# The man pages carry the version of the build, compressed as Debian keeps them.
+# The man pages carry the version of the build, compressed as Debian keeps them: the
+# English where man looks first, the German where man looks for German locales.
 set(MAN_FOLDER ${PROJECT_BINARY_DIR}/man)
 set(MAN_PAGES)
-foreach(page nachtwache nachtwache-cli)
-    configure_file(man/${page}.1 ${MAN_FOLDER}/${page}.1 @ONLY)
-    add_custom_command(OUTPUT ${MAN_FOLDER}/${page}.1.gz
-        COMMAND gzip -9nkf ${page}.1
-        WORKING_DIRECTORY ${MAN_FOLDER}
-        DEPENDS ${MAN_FOLDER}/${page}.1)
-    list(APPEND MAN_PAGES ${MAN_FOLDER}/${page}.1.gz)
+foreach(language en de)
+    set(MAN_PAGES_${language})
+    foreach(page nachtwache nachtwache-cli)
+        set(built ${MAN_FOLDER}/${language}/${page}.1)
+        configure_file(man/${language}/${page}.1 ${built} @ONLY)
+        add_custom_command(OUTPUT ${built}.gz
+            COMMAND gzip -9nkf ${page}.1
+            WORKING_DIRECTORY ${MAN_FOLDER}/${language}
+            DEPENDS ${built})
+        list(APPEND MAN_PAGES_${language} ${built}.gz)
+    endforeach()
+    list(APPEND MAN_PAGES ${MAN_PAGES_${language}})
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${MAN_PAGES})
-install(FILES ${MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${MAN_PAGES_en} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${MAN_PAGES_de} DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 install(FILES data/nachtwache-cli.bash-completion
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME nachtwache-cli)
 install(FILES data/nachtwache.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -2,8 +2,10 @@
 # The menu entry and the file managers' context-menu entries, read as each reader reads
 # them: GLib's desktop-entry code (the menu, Thunar's "Send To") launching a stand-in
 # program, GLib's key files and argument splitting (Nemo, Dolphin), and the Nautilus
-# extension imported against stand-in gi modules. Usage: file_managers_test.py DATA_FOLDER
+# extension imported against stand-in gi modules; each in English and German, as GLib shows
+# them in a process started under that locale. Usage: file_managers_test.py DATA_FOLDER
 import importlib.util
+import json
 import os
 import shutil
 import subprocess
@@ -13,6 +15,7 @@ import time
 import types
 import unittest
 from pathlib import Path
+from unittest import mock
 
 import gi
 
@@ -21,6 +24,7 @@ gi.require_version("GLib", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
 DATA = Path(sys.argv.pop(1)).resolve() if len(sys.argv) > 1 else Path(__file__).parent.parent / "data"
+TEST_DATA = Path(__file__).parent / "data"
 
 # Names a shell or a careless split would break up or act on.
 AWKWARD_NAMES = ["Brief an Anna.txt", "Rechnung 'März'.pdf", 'Er sagte "ja".txt',
@@ -162,6 +166,114 @@ class DolphinServiceMenu(unittest.TestCase):
         self.assertEqual(keyfile.get_locale_string(group, "Name", "de"), "Mit Nachtwache ver- / entschlüsseln")
 
 
+# The variables that choose the language; each locale below sets LANG alone.
+LANGUAGE_VARIABLES = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
+
+# The texts read by GLib in a fresh process, as a desktop under that locale reads them.
+SHOWN_TEXTS = """
+import json, sys
+from gi.repository import Gio, GLib
+data = sys.argv[1]
+def key_file(name):
+    keyfile = GLib.KeyFile()
+    keyfile.load_from_file(data + "/" + name, GLib.KeyFileFlags.KEEP_TRANSLATIONS)
+    return keyfile
+menu = Gio.DesktopAppInfo.new_from_filename(data + "/nachtwache.desktop")
+send_to = Gio.DesktopAppInfo.new_from_keyfile(key_file("nachtwache-thunar-sendto.desktop"))
+nemo = key_file("nachtwache.nemo_action")
+dolphin = key_file("nachtwache-dolphin.desktop")
+print(json.dumps({
+    "menu name": menu.get_name(),
+    "menu generic name": menu.get_generic_name(),
+    "menu comment": menu.get_description(),
+    "menu keywords": menu.get_keywords(),
+    "Thunar name": send_to.get_name(),
+    "Thunar comment": send_to.get_description(),
+    "Nemo name": nemo.get_locale_string("Nemo Action", "Name", None),
+    "Nemo comment": nemo.get_locale_string("Nemo Action", "Comment", None),
+    "Dolphin name": dolphin.get_locale_string("Desktop Action nachtwache", "Name", None),
+    "file type": Gio.content_type_get_description("application/x-nachtwache"),
+}))
+"""
+
+SHOWN = {
+    "en_US.UTF-8": {
+        "menu name": "Nachtwache",
+        "menu generic name": "File Encryption",
+        "menu comment": "Encrypt and decrypt single files with a password",
+        "menu keywords": ["encrypt", "decrypt", "password"],
+        "Thunar name": "Nachtwache (encrypt / decrypt)",
+        "Thunar comment": "Encrypts a file, or decrypts a .nachtwache file",
+        "Nemo name": "Encrypt / decrypt with Nachtwache",
+        "Nemo comment": "Encrypts a file, or decrypts a .nachtwache file",
+        "Dolphin name": "Encrypt / decrypt with Nachtwache",
+        "file type": "Nachtwache encrypted file",
+    },
+    "de_DE.UTF-8": {
+        "menu name": "Nachtwache",
+        "menu generic name": "Dateiverschlüsselung",
+        "menu comment": "Einzelne Dateien mit einem Passwort ver- und entschlüsseln",
+        "menu keywords": ["verschlüsseln", "entschlüsseln", "Passwort", "encrypt", "decrypt", "password"],
+        "Thunar name": "Nachtwache (ver- / entschlüsseln)",
+        "Thunar comment": "Verschlüsselt eine Datei oder entschlüsselt eine .nachtwache-Datei",
+        "Nemo name": "Mit Nachtwache ver- / entschlüsseln",
+        "Nemo comment": "Verschlüsselt eine Datei oder entschlüsselt eine .nachtwache-Datei",
+        "Dolphin name": "Mit Nachtwache ver- / entschlüsseln",
+        "file type": "Mit Nachtwache verschlüsselte Datei",
+    },
+}
+
+
+class Languages(unittest.TestCase):
+    """Every text a desktop shows, in English by default and in German with [de]."""
+
+    SHOWN_KEYS = ("Name", "GenericName", "Comment", "Keywords")
+
+    def test_every_shown_text_has_english_and_german(self):
+        for name in ("nachtwache.desktop", "nachtwache-thunar-sendto.desktop", "nachtwache-dolphin.desktop",
+                     "nachtwache.nemo_action"):
+            keyfile = key_file(name)
+            for group in keyfile.get_groups()[0]:
+                keys = keyfile.get_keys(group)[0]
+                for key in [k for k in self.SHOWN_KEYS if k in keys]:
+                    with self.subTest(name, group=group, key=key):
+                        self.assertIn(key + "[de]", keys)
+                        # The German must be German; only the program's name stays as it is.
+                        english = keyfile.get_string(group, key)
+                        if english != "Nachtwache":
+                            self.assertNotEqual(keyfile.get_locale_string(group, key, "de"), english)
+
+    def test_each_desktop_shows_its_language(self):
+        # GLib takes an entry only when its program is on PATH.
+        stand_in = StandIn()
+        self.addCleanup(stand_in.close)
+        mime = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, mime)
+        (mime / "mime" / "packages").mkdir(parents=True)
+        shutil.copy(DATA / "nachtwache-mime.xml", mime / "mime" / "packages")
+        subprocess.run(["update-mime-database", str(mime / "mime")], check=True, capture_output=True)
+        for locale, expected in SHOWN.items():
+            with self.subTest(locale):
+                environment = {k: v for k, v in os.environ.items() if k not in LANGUAGE_VARIABLES}
+                environment.update(LANG=locale, XDG_DATA_DIRS=str(mime), XDG_DATA_HOME=str(mime / "none"))
+                result = subprocess.run([sys.executable, "-c", SHOWN_TEXTS, str(DATA)], env=environment,
+                                        capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(json.loads(result.stdout), expected)
+
+
+def ui_languages():
+    """The table that the program's help test reads too: (line, environment, language)."""
+    rows = []
+    for line in (TEST_DATA / "ui-languages.txt").read_text().splitlines():
+        if line.startswith("#") or "|" not in line:
+            continue
+        assignments, language = line.split("|")
+        environment = dict(a.split("=", 1) for a in assignments.split() if "=" in a)
+        rows.append((line, environment, language))
+    return rows
+
+
 class FakeFileInfo:
     """What Nautilus hands an extension for a selected item (Nautilus.FileInfo)."""
 
@@ -220,6 +332,8 @@ def load_nautilus_extension():
 
 class NautilusExtension(unittest.TestCase):
     def setUp(self):
+        # A German desktop, whatever the one running the tests.
+        self.in_environment({"LANG": "de_DE.UTF-8"})
         self.provider = load_nautilus_extension()
         self.stand_in = StandIn()
         self.addCleanup(self.stand_in.close)
@@ -242,6 +356,30 @@ class NautilusExtension(unittest.TestCase):
                     self.assertEqual(len(items), count)
                     if items:
                         self.assertEqual(items[0].properties["label"], "Mit Nachtwache ver- / entschlüsseln")
+
+    def in_environment(self, variables):
+        patch = mock.patch.dict(os.environ)
+        patch.start()
+        self.addCleanup(patch.stop)
+        for name in LANGUAGE_VARIABLES:
+            os.environ.pop(name, None)
+        os.environ.update(variables)
+
+    def test_speaks_the_language_of_the_program(self):
+        texts = {
+            "en": {"label": "Encrypt / decrypt with Nachtwache",
+                   "tip": "Encrypts the file, or decrypts a .nachtwache file"},
+            "de": {"label": "Mit Nachtwache ver- / entschlüsseln",
+                   "tip": "Verschlüsselt die Datei oder entschlüsselt eine .nachtwache-Datei"},
+        }
+        rows = ui_languages()
+        self.assertGreater(len(rows), 10)
+        for line, environment, language in rows:
+            with self.subTest(line):
+                self.in_environment(environment)
+                (item,) = self.provider.get_file_items([FakeFileInfo("/home/anna/Brief.txt")])
+                shown = {key: item.properties[key] for key in ("label", "tip")}
+                self.assertEqual(shown, texts[language])
 
     def test_activating_starts_the_program_with_the_path_as_one_argument(self):
         for name in AWKWARD_NAMES:

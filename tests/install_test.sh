@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix and checks what the desktop sees there: a valid menu
 # entry, the file type by name and by content, Nachtwache as its default program, and the
-# installed program, started through its link, opening its own help page; and beside it
-# the terminal twin with its man page and completion.
+# installed program, started through its link, opening the help page of its language; and
+# beside it the terminal twin with its man pages in both languages and completion.
 # Usage: install_test.sh BUILD_FOLDER TEST_DATA_FOLDER
 set -uo pipefail
 build=$1
@@ -15,14 +15,21 @@ trap 'cleanup; rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 check "installs" test -x "$prefix/lib/nachtwache/nachtwache"
 check "bin/nachtwache is a relative link" is "$(readlink "$program")" ../lib/nachtwache/nachtwache
-check "help pages lie beside the program" test -f "$prefix/lib/nachtwache/hilfe/index.html"
+check "German help pages lie beside the program" test -f "$prefix/lib/nachtwache/hilfe/index.html"
+check "English help pages lie beside the program" test -f "$prefix/lib/nachtwache/help/index.html"
 check "the terminal twin lies beside it" test -x "$prefix/lib/nachtwache/nachtwache-cli"
 check "bin/nachtwache-cli is a relative link" \
     is "$(readlink "$prefix/bin/nachtwache-cli")" ../lib/nachtwache/nachtwache-cli
 version=$("$prefix/bin/nachtwache-cli" --version | cut -d' ' -f2)
-for page in nachtwache nachtwache-cli; do
-    check "man page $page, compressed, of this version" sh -c \
-        "zcat '$prefix/share/man/man1/$page.1.gz' | grep -q '^.TH .* \"Nachtwache $version\"'"
+# man takes the English page from man1/ and the German one from de/man1/.
+for row in "English en man1" "German de de/man1"; do
+    read -r language code folder <<<"$row"
+    for page in nachtwache nachtwache-cli; do
+        check "$language man page $page, compressed, of this version" sh -c \
+            "zcat '$prefix/share/man/$folder/$page.1.gz' | grep -q '^.TH .* \"Nachtwache $version\"'"
+        check "man -L $code finds the $language $page" \
+            is "$(MANPATH=$prefix/share/man man -L "$code" -w "$page")" "$prefix/share/man/$folder/$page.1.gz"
+    done
 done
 completion=$prefix/share/bash-completion/completions/nachtwache-cli
 check "bash completes the values of --hash" is "$(bash -c "source '$completion'
@@ -61,19 +68,25 @@ DESTDIR=$staged cmake --install "$build" --prefix /usr >/dev/null
 check "a DESTDIR install leaves the caches alone" absent "$staged/usr/share/mime/mime.cache"
 rm -rf "$staged"
 
-# The desktop hands the help page to xdg-open; a stand-in records what it was given.
+# The desktop hands the help page to xdg-open; a stand-in records what it was given. The
+# page is the one of the language the desktop's locale chooses.
 mkdir -p "$work/bin"
 printf '#!/bin/sh\necho "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
-PATH=$work/bin:$PATH "$program" >"$work/help.log" 2>&1 &
-main_pid=$!
-main_window=$(find_window "$main_pid" Nachtwache)
-focus "$main_window"
-xdotool key alt+h
-for _ in $(seq 200); do [ -s "$work/opened" ] && break; sleep 0.1; done
-check "Hilfe opens the installed help page" \
-    grep -q "file://$prefix/lib/nachtwache/hilfe/index.html" "$work/opened"
-focus "$main_window"
-xdotool key alt+o
-wait_for_exit "$main_pid"
+for row in "German de_DE.UTF-8 hilfe" "English en_US.UTF-8 help"; do
+    read -r language locale folder <<<"$row"
+    rm -f "$work/opened"
+    env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$locale" PATH="$work/bin:$PATH" \
+        "$program" >"$work/help.log" 2>&1 &
+    main_pid=$!
+    main_window=$(find_window "$main_pid" Nachtwache)
+    focus "$main_window"
+    xdotool key alt+h
+    for _ in $(seq 200); do [ -s "$work/opened" ] && break; sleep 0.1; done
+    check "Help under $locale opens the installed $language help page" \
+        is "$(cat "$work/opened" 2>/dev/null)" "file://$prefix/lib/nachtwache/$folder/index.html"
+    focus "$main_window"
+    xdotool key alt+o
+    wait_for_exit "$main_pid"
+done
 finish

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The man pages as built for the package, read by man and groff themselves: no warning,
-# every option the built terminal twin knows described, and no claim that a wrong
-# password goes unnoticed.
+# The man pages as built for the package, English and German, read by man and groff
+# themselves: no warning, every option the built terminal twin knows described, no claim
+# that a wrong password goes unnoticed, and each page telling its own language's questions
+# and how the language is chosen.
 # Usage: man_pages_test.sh MAN_FOLDER NACHTWACHE_CLI
 set -euo pipefail
 folder=$1
@@ -12,29 +13,52 @@ export LC_ALL=C.UTF-8
 
 # The page as a reader sees it, one paragraph a line, so that a sentence is never split.
 rendered() { MANWIDTH=10000 man -l "$1" 2>/dev/null | sed 's/^ *//'; }
-says_wrong_password_unnoticed() { grep -qiE 'nicht erkannt|nicht bemerkt|merkt nicht' <(rendered "$1"); }
-
-for page in nachtwache nachtwache-cli; do
-    file=$folder/$page.1.gz
-    check "$page.1.gz is there" test -s "$file"
-    check "man renders $page without a warning" \
-        is "$(man --warnings -l "$file" 2>&1 >/dev/null)" ""
-    check "groff reads $page without a warning" \
-        is "$(zcat "$file" | groff -k -ww -z -man -Tutf8 2>&1)" ""
-    check "$page carries the version" grep -q '^\.TH .*"Nachtwache [0-9]' <(zcat "$file")
-    check "$page no longer says a wrong password is not recognised" \
-        not says_wrong_password_unnoticed "$file"
-    check "$page describes the doubt about a password" \
-        grep -q 'Trotzdem entschlüsseln?' <(rendered "$file")
-    for section in RÜCKGABEWERT UMGEBUNG DATEIEN; do
-        check "$page has the section $section" grep -qx "$section" <(rendered "$file")
-    done
-done
+# The lines of one section, its heading included.
+section() { rendered "$1" | sed -n "/^$2\$/,/^[[:upper:]Ü][[:upper:]Ü -]*\$/p"; }
 
 options=$("$cli" --help | sed -n '/^Optionen:/,/^$/p' |
     grep -oE '^ +(-[[:alnum:]], )?--[[:alnum:]-]+' | grep -oE -- '--?[[:alnum:]-]+')
-described=$(rendered "$folder/nachtwache-cli.1.gz" | sed -n '/^OPTIONEN$/,/^[[:upper:]Ü][[:upper:]Ü -]*$/p')
-for option in $options; do
-    check "the man page describes $option" grep -qE -- "(^|[ ,])$option([ ,]|\$)" <<<"$described"
-done
+check "the twin's help lists its options" test -n "$options"
+
+# language | folder | sections | options section | doubt question | yes/no of the twin
+# | the other language's yes/no | words that would say a wrong password goes unnoticed
+while IFS='|' read -r language subfolder sections options_section doubt yes_no other_yes_no \
+    unnoticed; do
+    for page in nachtwache nachtwache-cli; do
+        file=$folder/$subfolder/$page.1.gz
+        name="$language $page"
+        check "$name.1.gz is there" test -s "$file"
+        check "man renders $name without a warning" \
+            is "$(man --warnings -l "$file" 2>&1 >/dev/null)" ""
+        check "groff reads $name without a warning" \
+            is "$(zcat "$file" | groff -k -ww -z -man -Tutf8 2>&1)" ""
+        check "$name carries the version" grep -q '^\.TH .*"Nachtwache [0-9]' <(zcat "$file")
+        check "$name does not say a wrong password goes unnoticed" \
+            not grep -qiE "$unnoticed" <(rendered "$file")
+        check "$name describes the doubt about a password" grep -qF "$doubt" <(rendered "$file")
+        check "$name describes the strong container" grep -qF 'Argon2id' <(rendered "$file")
+        for heading in $sections; do
+            check "$name has the section ${heading//_/ }" grep -qx "${heading//_/ }" <(rendered "$file")
+        done
+        environment=$(section "$file" "${sections##* }")
+        for variable in LANGUAGE LC_ALL LC_MESSAGES LANG; do
+            check "$name says that $variable chooses the language" \
+                grep -qE "(^|[ ,])$variable([ ,]|\$)" <<<"$environment"
+        done
+        check "$name says that C speaks German" grep -qE 'C und POSIX|C and POSIX' <<<"$environment"
+    done
+    cli_page=$folder/$subfolder/nachtwache-cli.1.gz
+    check "$language nachtwache-cli asks its questions with $yes_no" \
+        grep -qF "? $yes_no" <(rendered "$cli_page")
+    check "$language nachtwache-cli asks no question with $other_yes_no" \
+        not grep -qF "? $other_yes_no" <(rendered "$cli_page")
+    described=$(section "$cli_page" "$options_section")
+    for option in $options; do
+        check "the $language man page describes $option" \
+            grep -qE -- "(^|[ ,])$option([ ,]|\$)" <<<"$described"
+    done
+done <<'TABLE'
+English|en|NAME SYNOPSIS DESCRIPTION EXIT_STATUS FILES ENVIRONMENT|OPTIONS|Decrypt anyway?|[y/N]|[j/N]|not recogni[sz]ed|goes unnoticed|not noticed
+German|de|NAME ÜBERSICHT BESCHREIBUNG RÜCKGABEWERT DATEIEN UMGEBUNG|OPTIONEN|Trotzdem entschlüsseln?|[j/N]|[y/N]|nicht erkannt|nicht bemerkt|merkt nicht
+TABLE
 finish

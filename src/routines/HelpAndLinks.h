@@ -8,15 +8,21 @@
 #include <QString>
 
 #include "routines/Desktop.h"
+#include "routines/UiLanguage.h"
 
 namespace nachtwache {
 
-// Opens the first help page found beside the program, or says that there is none.
+// Opens the first help page found beside the program for the language, or says that
+// there is none. Without a language, the program's.
+void ShowHelp(Desktop &desktop, const std::string &programFolder, UiLanguage language);
 void ShowHelp(Desktop &desktop, const std::string &programFolder);
 void ShowHelp(Desktop &desktop);
 
-// The first of index.htm, index.html, hilfe.htm, hilfe.html, then the same in hilfe/,
-// that is a regular file in the folder; empty when there is none.
+// German: the first of index.htm, index.html, hilfe.htm, hilfe.html, then the same in
+// hilfe/, that is a regular file in the folder. English: the first of index.htm,
+// index.html, help.htm, help.html in help/, then the German ones. Empty when there is none.
+// Without a language, the program's.
+std::string FindHelpFile(const std::string &programFolder, UiLanguage language);
 std::string FindHelpFile(const std::string &programFolder);
 std::string FindHelpFile();
 

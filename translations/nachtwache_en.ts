@@ -317,6 +317,13 @@ It holds until Nachtwache ends.</translation>
     </message>
 </context>
 <context>
+    <name>HelpAndLinks</name>
+    <message>
+        <source>Die Online-Hilfe konnte leider nicht gefunden werden ...</source>
+        <translation>Sorry, the online help could not be found ...</translation>
+    </message>
+</context>
+<context>
     <name>InfoFormFreeware</name>
     <message>
         <source>Auf Feldhaus nach neuer &amp;Version dieser Software suchen</source>

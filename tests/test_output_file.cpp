@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -329,6 +330,51 @@ TEST(OutputFile, WithoutProcTheNamedWayKeepsTheModes) {
         EXPECT_EQ(ReadBytes(folder / row.name), BytesOf(row.name));
     }
     EXPECT_TRUE(TemporariesIn(folder).empty());
+}
+
+// On tmpfs reserving would allocate every page at once: only the room is checked, and
+// nothing of the file system's is taken until the bytes come.
+TEST(OutputFile, OnTmpfsReservingOnlyChecksTheRoom) {
+    struct Row {
+        const char *mountOptions;
+        std::uint64_t reserved;
+        int expected;
+    };
+    const Row rows[] = {{"size=8m", std::uint64_t{4} << 20, 0},
+                        {"size=8m", std::uint64_t{16} << 20, ENOSPC},
+                        {"size=0", std::uint64_t{1} << 40, 0}};  // no size: no limit
+    TempFolder folder;
+    const std::string mountPoint = folder / "klein";
+    fs::create_directory(mountPoint);
+    const int status = InNamespaces(CLONE_NEWNS, [&] {
+        int code = 20;
+        for (const Row &row : rows) {
+            ++code;
+            if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, row.mountOptions) != 0) {
+                return Unavailable;
+            }
+            const int failed = [&] {
+                int errorNumber = 0;
+                OutputFile output = OutputFile::CreateFor(mountPoint + "/x", errorNumber);
+                struct statvfs before {};
+                struct statvfs after {};
+                if (!output.isOpen() || ::statvfs(mountPoint.c_str(), &before) != 0 ||
+                    output.reserve(row.reserved) != row.expected ||
+                    ::statvfs(mountPoint.c_str(), &after) != 0) {
+                    return code;
+                }
+                return after.f_bfree == before.f_bfree ? 0 : code + 20;
+            }();
+            if (failed != 0 || ::umount(mountPoint.c_str()) != 0) {
+                return failed != 0 ? failed : code + 40;
+            }
+        }
+        return 0;
+    });
+    if (status == Unavailable) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    EXPECT_EQ(status, 0);
 }
 
 TEST(OutputFile, MissingFolderIsReported) {

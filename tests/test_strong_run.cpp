@@ -6,6 +6,8 @@
 
 #include "crypt/Format0200.h"
 #include "run/Container.h"
+#include "run/Module1.h"
+#include "run/PasswordRule.h"
 #include "support/ScriptedRun.h"
 #include "support/SharedCases.h"
 #include "support/TempFolder.h"
@@ -157,6 +159,148 @@ INSTANTIATE_TEST_SUITE_P(
                Reason::HostileParameters, true},
         Damage{"TooManyPasses", [](Bytes &bytes) { PutLittleEndian(bytes, 24, 17); },
                Reason::HostileParameters, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --- What Unlock begins while the key is derived -----------------------------------------
+
+// A file large enough for the helper, which makes the new file and reads ahead during
+// Unlock; whatever happens after, nothing but a finished file is ever left.
+struct BegunCase {
+    const char *name;
+    bool decrypting;
+    std::vector<QString> passwords;  // given to Unlock in turn, until one unlocks
+    std::function<void(const TempFolder &, const std::string &source)> meanwhile;
+    bool runs;                     // or the job is dropped after Unlock
+    std::vector<Reason> refusals;  // what may stop it; none: the file is written
+};
+
+class BegunByUnlock : public testing::TestWithParam<BegunCase> {
+protected:
+    static Bytes Opened(const Bytes &container) {
+        TempFolder folder;
+        WriteBytes(folder / "Probe.nachtwache", container);
+        ScriptedRun ui;
+        ui.passwords = {Password};
+        EXPECT_EQ(ui.run(folder / "Probe.nachtwache").status, ExitStatus::Done);
+        return ReadBytes(folder / "Probe");
+    }
+
+    static const Bytes &Plain() {
+        static const Bytes plain = Pattern(6 * 1048576 + 5);
+        return plain;
+    }
+    static const Bytes &Container() {
+        static const Bytes container = [] {
+            TempFolder folder;
+            WriteBytes(folder / "Daten.bin", Plain());
+            ScriptedRun maker;
+            maker.passwords = {Password};
+            EXPECT_EQ(maker.run(folder / "Daten.bin", AlgorithmArgon2id).status, ExitStatus::Done);
+            return ReadBytes(folder / "Daten.bin.nachtwache");
+        }();
+        return container;
+    }
+};
+
+TEST_P(BegunByUnlock, LeavesNothingButAFinishedFile) {
+    const BegunCase &row = GetParam();
+    TempFolder folder;
+    fs::create_directory(folder / "Ziel");
+    const std::string source = folder / (row.decrypting ? "Daten.bin.nachtwache" : "Daten.bin");
+    WriteBytes(source, row.decrypting ? Container() : Plain());
+    JobRequest request;
+    request.path = source;
+    request.algorithmId = AlgorithmArgon2id;
+    request.outputName = folder / "Ziel/Ergebnis";
+    Outcome<Job> job = Prepare(request);
+    ASSERT_TRUE(job.ok());
+    std::optional<Reason> refused;
+    std::optional<Key> key;
+    for (const QString &password : row.passwords) {
+        Outcome<Key> unlocked = Unlock(job.value(), Utf8Password(password.toStdU16String()));
+        refused = unlocked.ok() ? std::nullopt : std::optional(unlocked.refusal().reason);
+        if (unlocked.ok()) {
+            key.emplace(std::move(unlocked.value()));
+            break;
+        }
+    }
+    if (row.meanwhile) {
+        row.meanwhile(folder, source);
+    }
+    auto expected = folder.snapshot();
+    if (row.runs && key) {
+        TransferProgress progress;
+        Outcome<std::string> written =
+            nachtwache::Run(std::move(job.value()), std::move(*key), progress);
+        refused = written.ok() ? std::nullopt : std::optional(written.refusal().reason);
+        if (written.ok()) {
+            EXPECT_EQ(written.value(), folder / "Ziel/Ergebnis");
+            const Bytes made = ReadBytes(written.value());
+            EXPECT_EQ(row.decrypting ? made : Opened(made), Plain());
+            expected["Ziel/Ergebnis"] = test::FileEntry(made);
+        }
+    } else {
+        Outcome<Job> dropped = std::move(job);
+    }
+    if (row.refusals.empty()) {
+        EXPECT_EQ(refused, std::nullopt);
+    } else {
+        EXPECT_NE(std::ranges::find(row.refusals, refused.value_or(Reason::Cancelled)),
+                  row.refusals.end())
+            << "refused for another reason";
+    }
+    EXPECT_EQ(folder.snapshot(), expected) << "nothing partial left";
+}
+
+void Truncate(const std::string &path, std::size_t length) {
+    fs::resize_file(path, length);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BegunByUnlock,
+    testing::Values(
+        BegunCase{"EncryptsWithTheStartReadDuringUnlock", false, {Password}, nullptr, true, {}},
+        BegunCase{"DecryptsAfterAWrongPassword",
+                  true,
+                  {QStringLiteral("falsch"), Password},
+                  nullptr,
+                  true,
+                  {}},
+        BegunCase{"DroppedAfterUnlock", false, {Password}, nullptr, false, {}},
+        BegunCase{"DroppedAfterAWrongPassword",
+                  true,
+                  {QStringLiteral("falsch")},
+                  nullptr,
+                  false,
+                  {Reason::WrongPassword}},
+        BegunCase{
+            "SourceShrinksAfterUnlock",
+            false,
+            {Password},
+            [](const TempFolder &, const std::string &source) { Truncate(source, 2 * 1048576); },
+            true,
+            {Reason::SourceChanged}},
+        BegunCase{
+            "ContainerShrinksAfterUnlock",
+            true,
+            {Password},
+            [](const TempFolder &, const std::string &source) { Truncate(source, 2 * 1048576); },
+            true,
+            {Reason::Damaged, Reason::SourceChanged}},
+        BegunCase{
+            "SourceGrowsAfterUnlock",
+            false,
+            {Password},
+            [](const TempFolder &, const std::string &source) { Truncate(source, 7 * 1048576); },
+            true,
+            {Reason::SourceChanged}},
+        BegunCase{
+            "OutputFolderGoesAfterUnlock",
+            false,
+            {Password},
+            [](const TempFolder &folder, const std::string &) { fs::remove(folder / "Ziel"); },
+            true,
+            {Reason::CannotWrite}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

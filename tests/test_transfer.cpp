@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "crypt/CryptMod.h"
 #include "run/Module1.h"
@@ -152,6 +155,88 @@ TEST(Transfer, CancelStopsAnEndlessSource) {
     canceller.join();
     EXPECT_EQ(result.outcome, TransferOutcome::Cancelled);
 }
+
+// Counts its reads; endless unless given a length.
+class CountingSource : public ByteSource {
+public:
+    explicit CountingSource(std::size_t length = SIZE_MAX) : left_(length) {}
+    ReadResult read(std::span<std::uint8_t> buffer) override {
+        ++reads;
+        const std::size_t count = std::min(buffer.size(), left_);
+        std::memset(buffer.data(), 'x', count);
+        left_ -= count;
+        return {count, 0};
+    }
+    std::atomic<int> reads{0};
+
+private:
+    std::size_t left_;
+};
+
+// Begun before the step is known, as while a key is derived: the helper reads ahead, but
+// nothing reaches the sink before finish.
+TEST(ChunkTransfer, ReadsAheadBeforeTheStepAndWritesOnlyInFinish) {
+    CountingSource source(3 * Chunk + 5);
+    MemorySink sink;
+    ChunkTransfer transfer(source, sink, StreamShape(), TransferThreads::CallerAndHelper);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (source.reads.load() < 4 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_GE(source.reads.load(), 4) << "the whole source read ahead";
+    EXPECT_TRUE(sink.written.empty());
+    TransferProgress progress;
+    auto key = Key();
+    EXPECT_EQ(transfer.finish(progress, StreamStep(key)).outcome, TransferOutcome::Completed);
+    EXPECT_EQ(sink.written,
+              EncryptText(AlgorithmMd5, crypto::CALG_RC4, Bytes(3 * Chunk + 5, 'x'), u"pw"));
+    EXPECT_EQ(progress.bytesDone.load(), 3 * Chunk + 5);
+}
+
+// A transfer dropped unfinished, say after a wrong password, stops its helper, however
+// much the source still has, and writes nothing.
+TEST(ChunkTransfer, DroppedUnfinishedStopsAndWritesNothing) {
+    CountingSource source;
+    MemorySink sink;
+    bool prepared = false;
+    {
+        ChunkTransfer transfer(source, sink, StreamShape(), TransferThreads::CallerAndHelper,
+                               [&prepared] {
+                                   prepared = true;
+                                   return 0;
+                               });
+        while (source.reads.load() == 0) {
+            std::this_thread::yield();
+        }
+    }
+    EXPECT_TRUE(prepared);
+    EXPECT_TRUE(sink.written.empty());
+    const int reads = source.reads.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(source.reads.load(), reads) << "nothing reads on";
+}
+
+class SinkPreparationTest : public testing::TestWithParam<TransferThreads> {};
+
+// A sink that cannot be made ready saves the reading: nothing is read or written, and the
+// preparation's reason is the transfer's.
+TEST_P(SinkPreparationTest, FailureEndsTheTransferBeforeAnythingIsRead) {
+    CountingSource source(6 * Chunk);
+    MemorySink sink;
+    ChunkTransfer transfer(source, sink, StreamShape(), GetParam(), [] { return EACCES; });
+    TransferProgress progress;
+    progress.bytesTotal = 6 * Chunk;
+    auto key = Key();
+    const TransferResult result = transfer.finish(progress, StreamStep(key));
+    EXPECT_EQ(result.outcome, TransferOutcome::WriteFailed);
+    EXPECT_EQ(result.errorNumber, EACCES);
+    EXPECT_EQ(source.reads.load(), 0);
+    EXPECT_TRUE(sink.written.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, SinkPreparationTest,
+                         testing::Values(TransferThreads::Caller,
+                                         TransferThreads::CallerAndHelper));
 
 class StreamedRunTest : public testing::TestWithParam<std::size_t> {
 protected:

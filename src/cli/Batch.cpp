@@ -30,7 +30,7 @@ FileOutcome Refuse(Session &session, const FileJob &file, const Refusal &refusal
 
 // A key for the job from the call's password; for a container, one whose decrypted start
 // does not raise doubt, or one the terminal accepted all the same.
-std::variant<Key, FileOutcome> KeyFor(Session &session, const FileJob &file, const Job &job) {
+std::variant<Key, FileOutcome> KeyFor(Session &session, const FileJob &file, Job &job) {
     for (;;) {
         std::optional<SecretBytes> password = session.password();
         if (!password) {

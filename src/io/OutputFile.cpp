@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 
 #include <limits>
@@ -266,6 +268,15 @@ int OutputFile::write(std::span<const std::uint8_t> bytes) {
 int OutputFile::reserve(std::uint64_t bytes) {
     if (bytes == 0) {
         return 0;
+    }
+    // tmpfs reserves by allocating every page at once, on the run's critical path, and
+    // saves the writes nothing: there only the room is checked. One mounted without a
+    // size has no blocks to count.
+    struct statfs fileSystem {};
+    if (::fstatfs(file_.get(), &fileSystem) == 0 && fileSystem.f_type == TMPFS_MAGIC) {
+        const auto room = static_cast<std::uint64_t>(fileSystem.f_bavail) *
+                          static_cast<std::uint64_t>(fileSystem.f_bsize);
+        return fileSystem.f_blocks != 0 && bytes > room ? ENOSPC : 0;
     }
     if (::fallocate(file_.get(), 0, 0, static_cast<off_t>(bytes)) != 0) {
         const int error = errno;

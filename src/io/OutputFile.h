@@ -50,8 +50,10 @@ public:
     }
     [[nodiscard]] int write(std::span<const std::uint8_t> bytes) override;
     // Sets aside room for the whole content at once: much cheaper than growing the file
-    // write by write, and a full disk shows before any work is done. Where the file
-    // system cannot do it, nothing happens; publish trims what was not written.
+    // write by write, and a full disk shows before any work is done. On tmpfs, where it
+    // would cost more than it saves, it only checks that the room is free (ENOSPC if
+    // not). Where the file system cannot do it, nothing happens; publish trims what was
+    // not written.
     [[nodiscard]] int reserve(std::uint64_t bytes);
     // The file will be no more readable than a source with these permission bits, so that
     // a copy never grants more than its source (see NewFileMode).

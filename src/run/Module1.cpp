@@ -91,7 +91,7 @@ QString FileNameOf(const std::string &path) {
 // The container's own bytes first (the header read, the start read ahead), then the rest.
 class StartThenRest : public ByteSource {
 public:
-    StartThenRest(const Bytes &start, InputFile &rest) : start_(start), rest_(rest) {}
+    StartThenRest(Bytes start, InputFile &rest) : start_(std::move(start)), rest_(rest) {}
 
     ReadResult read(std::span<std::uint8_t> buffer) override {
         const std::size_t fromStart = std::min(buffer.size(), start_.size() - used_);
@@ -107,7 +107,7 @@ public:
     }
 
 private:
-    const Bytes &start_;
+    const Bytes start_;
     InputFile &rest_;
     std::size_t used_ = 0;
     bool ended_ = false;
@@ -123,14 +123,14 @@ struct StrongHeadReader {
         const std::size_t wanted = format0200::ShortestLength;
         const std::size_t have = start.size();
         start.resize(wanted);
-        const ReadResult more = job.input_.read(std::span(start).subspan(have));
+        const ReadResult more = job.input_->read(std::span(start).subspan(have));
         if (more.errorNumber != 0) {
             return ReadFailed(job.source(), more.errorNumber);
         }
         start.resize(have + more.count);
         // A file's size is known; a stream that gave less than asked has ended.
-        const std::optional<std::uint64_t> total = job.input_.sized()
-                                                       ? std::optional(job.input_.size())
+        const std::optional<std::uint64_t> total = job.input_->sized()
+                                                       ? std::optional(job.input_->size())
                                                        : std::optional<std::uint64_t>(start.size());
         const format0200::HeadReading reading = format0200::ReadHead(start, total);
         switch (reading.check) {
@@ -222,6 +222,123 @@ Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> 
 
 }  // namespace
 
+// Where the output goes and how it begins, fixed before the key.
+struct OutputPlan {
+    int descriptor = -1;
+    std::string name;
+    OutputNaming naming = OutputNaming::NumberedWhenTaken;
+    std::uint32_t permissions = 0;
+    std::uint64_t expectedSize = 0;
+    std::string header;
+};
+
+// The run's part that needs no key: the output made ready and the transfer begun, the
+// first on the transfer's helper for a large file. It owns what its helper touches, so
+// that the job can move meanwhile; the output stays unnamed until publish.
+class Groundwork : public ByteSink {
+public:
+    explicit Groundwork(const Job &job)
+        : plan_(PlanFor(job)),
+          source_(job.start_, *job.input_),
+          transfer_(source_, *this, ShapeFor(job), ThreadsFor(job),
+                    [this] { return makeOutput(); }) {}
+
+    static Groundwork &Begin(Job &job) {
+        if (!job.groundwork_) {
+            job.groundwork_ = std::make_unique<Groundwork>(job);
+        }
+        return *job.groundwork_;
+    }
+
+    [[nodiscard]] TransferResult finish(TransferProgress &progress, Key &key) {
+        return transfer_.finish(progress, StepFor(key));
+    }
+
+    bool toStream() const { return plan_.descriptor >= 0; }
+
+    [[nodiscard]] WriteOutcome publish() { return output_->finish(); }
+
+    [[nodiscard]] int write(std::span<const std::uint8_t> bytes) override {
+        return output_->write(bytes);
+    }
+
+private:
+    static OutputPlan PlanFor(const Job &job) {
+        const JobRequest &asked = job.request_;
+        return {
+            asked.outputDescriptor,
+            job.output_,
+            asked.outputName.empty() ? OutputNaming::NumberedWhenTaken : OutputNaming::ExactName,
+            job.input_->permissions(),
+            ExpectedOutputSize(job),
+            job.header_};
+    }
+
+    static std::uint64_t ExpectedOutputSize(const Job &job) {
+        if (!job.strong_) {
+            return job.header_.size() + job.size();
+        }
+        if (!job.decrypts_) {
+            return format0200::ContainerLength(job.size());
+        }
+        return format0200::PlainLength(format0200::HeadLength + job.size()).value_or(0);
+    }
+
+    static ChunkShape ShapeFor(const Job &job) {
+        if (!job.strong_) {
+            return StreamShape();
+        }
+        return job.decrypts_ ? OpeningShape() : SealingShape();
+    }
+
+    // Starting a helper costs more than it saves on a small file.
+    static TransferThreads ThreadsFor(const Job &job) {
+        const bool small = job.input_->sized() && job.size() <= LargestInlineTransfer;
+        return small ? TransferThreads::Caller : TransferThreads::CallerAndHelper;
+    }
+
+    static ChunkStep StepFor(Key &key) {
+        if (auto *encryptor = std::get_if<format0200::Encryptor>(&key.stream())) {
+            return SealingStep(*encryptor);
+        }
+        if (auto *decryptor = std::get_if<format0200::Decryptor>(&key.stream())) {
+            return OpeningStep(*decryptor);
+        }
+        return StreamStep(std::get<crypto::CipherKey>(key.stream()));
+    }
+
+    int makeOutput() {
+        int errorNumber = 0;
+        output_.emplace(plan_.descriptor >= 0
+                            ? RunOutput::Stream(plan_.descriptor)
+                            : RunOutput::NewFile(plan_.name, plan_.naming, errorNumber));
+        if (!output_->isOpen()) {
+            return errorNumber;
+        }
+        output_->limitPermissionsTo(plan_.permissions);
+        if (const int error = output_->reserve(plan_.expectedSize); error != 0) {
+            return error;
+        }
+        return output_->write(std::span(reinterpret_cast<const std::uint8_t *>(plan_.header.data()),
+                                        plan_.header.size()));
+    }
+
+    const OutputPlan plan_;
+    StartThenRest source_;
+    std::optional<RunOutput> output_;
+    ChunkTransfer transfer_;  // last: its helper ends before the rest goes
+};
+
+Job::Job(JobRequest request, InputFile input)
+    : request_(std::move(request)), input_(std::make_unique<InputFile>(std::move(input))) {}
+
+Job::Job(Job &&) noexcept = default;
+Job &Job::operator=(Job &&) noexcept = default;
+
+Job::~Job() {
+    groundwork_.reset();
+}
+
 bool RunDecrypts(const std::string &path, RunDirection direction) {
     return direction == RunDirection::ByName ? IsContainerName(path)
                                              : direction == RunDirection::Decrypt;
@@ -248,7 +365,7 @@ Outcome<Job> Prepare(JobRequest request) {
     const JobRequest &asked = job.request_;
     if (!decrypts) {
         Bytes start(ContainerHeaderLength);
-        const ReadResult peeked = job.input_.peek(start);
+        const ReadResult peeked = job.input_->peek(start);
         start.resize(peeked.errorNumber == 0 ? peeked.count : 0);
         job.alreadyEncrypted_ = StartsAsContainer(start);
         job.algorithmId_ = asked.algorithmId;
@@ -258,7 +375,7 @@ Outcome<Job> Prepare(JobRequest request) {
         job.output_ = OutputChosen(asked) ? asked.outputName : ContainerNameOf(asked.path);
     } else {
         Bytes header(ContainerHeaderLength);
-        const ReadResult headerRead = job.input_.read(header);
+        const ReadResult headerRead = job.input_->read(header);
         if (headerRead.errorNumber != 0) {
             return ReadFailed(asked.path, headerRead.errorNumber);
         }
@@ -286,7 +403,7 @@ Outcome<Job> Prepare(JobRequest request) {
         // strong container needs no judge: its check value tells.
         if (!job.strong_) {
             job.start_.resize(JudgedStartLength);
-            const ReadResult startRead = job.input_.read(job.start_);
+            const ReadResult startRead = job.input_->read(job.start_);
             if (startRead.errorNumber != 0) {
                 return ReadFailed(asked.path, startRead.errorNumber);
             }
@@ -299,12 +416,14 @@ Outcome<Job> Prepare(JobRequest request) {
     if (auto refusal = WhyNoOutput(asked, job.output_)) {
         return *refusal;
     }
+    job.size_ = job.start_.size() + job.input_->remaining();
     return job;
 }
 
-Outcome<Key> Unlock(const Job &job, SecretBytes &&passwordUtf8) {
+Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8) {
     const SecretBytes password = std::move(passwordUtf8);
     if (job.strong()) {
+        Groundwork::Begin(job);
         return UnlockStrong(job, job.head_, password);
     }
     std::optional<SecretBytes> bytes = Windows1252Password(password);
@@ -359,67 +478,18 @@ public:
 
     Outcome<std::string> run() {
         const InterruptionGuard interruptions;
-        int errorNumber = 0;
-        const JobRequest &asked = job_.request_;
-        const OutputNaming naming =
-            asked.outputName.empty() ? OutputNaming::NumberedWhenTaken : OutputNaming::ExactName;
-        RunOutput output = asked.outputDescriptor >= 0
-                               ? RunOutput::Stream(asked.outputDescriptor)
-                               : RunOutput::NewFile(job_.output_, naming, errorNumber);
-        if (!output.isOpen()) {
-            return Refused(Reason::CannotWrite, job_.output_, errorNumber);
-        }
-        output.limitPermissionsTo(job_.input_.permissions());
         progress_.bytesTotal = job_.size();
-        errorNumber = output.reserve(expectedOutputSize());
-        if (errorNumber == 0) {
-            errorNumber = output.write(std::span(
-                reinterpret_cast<const std::uint8_t *>(job_.header_.data()), job_.header_.size()));
-        }
-        if (errorNumber != 0) {
-            return output.isStream()
-                       ? Refused(Reason::StreamWriteFailed, job_.source(), errorNumber)
-                       : Refused(Reason::CannotWrite, job_.output_, errorNumber);
-        }
-        StartThenRest source(job_.start_, job_.input_);
-        const TransferResult transfer = transform(source, output);
+        Groundwork &groundwork = Groundwork::Begin(job_);
+        const TransferResult transfer = groundwork.finish(progress_, key_);
         if (const int signalNumber = PendingInterruption(); signalNumber != 0) {
             Refusal interrupted = Refused(Reason::Interrupted);
             interrupted.signalNumber = signalNumber;
             return interrupted;
         }
-        return output.isStream() ? endStream(transfer) : publish(output, transfer);
+        return groundwork.toStream() ? endStream(transfer) : publish(groundwork, transfer);
     }
 
 private:
-    std::uint64_t expectedOutputSize() const {
-        if (!job_.strong_) {
-            return job_.header_.size() + job_.size();
-        }
-        if (!job_.decrypts_) {
-            return format0200::ContainerLength(job_.size());
-        }
-        return format0200::PlainLength(format0200::HeadLength + job_.size()).value_or(0);
-    }
-
-    TransferResult transform(ByteSource &source, ByteSink &output) {
-        const bool small = job_.input_.sized() && job_.size() <= LargestInlineTransfer;
-        const TransferThreads threads =
-            small ? TransferThreads::Caller : TransferThreads::CallerAndHelper;
-        if (auto *encryptor = std::get_if<format0200::Encryptor>(&key_.stream())) {
-            const auto head = encryptor->head().bytes();
-            if (const int error = output.write(head); error != 0) {
-                return {TransferOutcome::WriteFailed, error};
-            }
-            return SealRecords(source, output, *encryptor, progress_, threads);
-        }
-        if (auto *decryptor = std::get_if<format0200::Decryptor>(&key_.stream())) {
-            return OpenRecords(source, output, *decryptor, progress_, threads);
-        }
-        return TransformStream(source, output, std::get<crypto::CipherKey>(key_.stream()),
-                               progress_, threads);
-    }
-
     Outcome<std::string> endStream(const TransferResult &transfer) {
         switch (transfer.outcome) {
             case TransferOutcome::Cancelled:
@@ -433,13 +503,13 @@ private:
             case TransferOutcome::Completed:
                 break;
         }
-        if (!job_.input_.readAsOpened()) {
+        if (!job_.input_->readAsOpened()) {
             return Refused(Reason::StreamSourceChanged, job_.source());
         }
         return std::string();
     }
 
-    Outcome<std::string> publish(RunOutput &output, const TransferResult &transfer) {
+    Outcome<std::string> publish(Groundwork &groundwork, const TransferResult &transfer) {
         switch (transfer.outcome) {
             case TransferOutcome::Cancelled:
                 return Refused(Reason::Cancelled);
@@ -454,10 +524,10 @@ private:
         }
         // A file that changed meanwhile would give a container of something that was never
         // the file as a whole.
-        if (!job_.input_.readAsOpened()) {
+        if (!job_.input_->readAsOpened()) {
             return Refused(Reason::SourceChanged, job_.source());
         }
-        const WriteOutcome published = output.finish();
+        const WriteOutcome published = groundwork.publish();
         if (!published.succeeded()) {
             return Refused(Reason::CannotWrite, published.name, published.errorNumber);
         }

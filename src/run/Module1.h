@@ -5,7 +5,9 @@
 //
 //   Prepare  a path (or an open descriptor): checks the file and a container's header,
 //            decides the direction and the output's name. Before any password.
-//   Unlock   the job with a password: derives the key once and wipes the password.
+//   Unlock   the job with a password: derives the key once and wipes the password. For
+//            the strong container's half second of key derivation the new file is made
+//            ready and the source's start read meanwhile.
 //   Judge    (decrypting) the start, decrypted in memory with that key: does it look like
 //            what the right password gives?
 //   Run      the job with the key: streams into a file that appears under its name only
@@ -67,13 +69,16 @@ struct Judgement {
     QString typeDescription;
 };
 
+class Groundwork;
+
 // One file, prepared: source open, header read, output named. Move-only.
 class Job {
 public:
-    Job(Job &&) noexcept = default;
-    Job &operator=(Job &&) noexcept = default;
+    Job(Job &&) noexcept;
+    Job &operator=(Job &&) noexcept;
     Job(const Job &) = delete;
     Job &operator=(const Job &) = delete;
+    ~Job();
 
     bool decrypts() const { return decrypts_; }
     // Whether the container is (or will be) of the strong format 0200.
@@ -85,20 +90,27 @@ public:
     // The implied or chosen name of the new file; empty when the output is a descriptor.
     const std::string &outputName() const { return output_; }
     // The payload's size as far as known beforehand (0 for a pipe).
-    std::uint64_t size() const { return start_.size() + input_.remaining(); }
+    std::uint64_t size() const { return size_; }
     std::int16_t algorithmId() const { return algorithmId_; }
 
 private:
-    Job(JobRequest request, InputFile input)
-        : request_(std::move(request)), input_(std::move(input)) {}
+    Job(JobRequest request, InputFile input);
     friend Outcome<Job> Prepare(JobRequest request);
     friend class JobRunner;
+    friend class Groundwork;
     friend Judgement Judge(const Job &job, const Key &key);
-    friend Outcome<Key> Unlock(const Job &job, SecretBytes &&passwordUtf8);
+    friend Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8);
     friend struct StrongHeadReader;
 
+    // The run's part that needs no key, once begun (by Unlock or Run). Its helper reads
+    // input_: declared first, so that an assignment replaces it first, and ~Job ends it
+    // before anything else goes.
+    std::unique_ptr<Groundwork> groundwork_;
     JobRequest request_;
-    InputFile input_;
+    // On the heap, so that it stays where the groundwork's helper reads it while the job
+    // moves.
+    std::unique_ptr<InputFile> input_;
+    std::uint64_t size_ = 0;
     bool decrypts_ = false;
     bool strong_ = false;
     bool alreadyEncrypted_ = false;
@@ -114,7 +126,11 @@ private:
 // Derives the key once. The password is wiped before this returns, whatever it returns.
 // For the strong container this takes about half a second and 256 MiB, freed before it
 // returns: call it off a window's thread. At most two run at once in a process.
-[[nodiscard]] Outcome<Key> Unlock(const Job &job, SecretBytes &&passwordUtf8);
+// Meanwhile, for a file large enough for Run's helper thread, that helper makes the new
+// file (unnamed until Run publishes it) and reads the source's first chunks; this stays
+// with the job through another Unlock, Run takes it over, and a job dropped unrun leaves
+// nothing.
+[[nodiscard]] Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8);
 
 // Decrypting only: the start decrypted in memory with the key (which stays where it is)
 // judged by the type the container's inner name implies and by the content. A start that

@@ -1,12 +1,13 @@
 #include "run/Transfer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "run/Interruption.h"
@@ -35,16 +36,18 @@ ReadResult Fill(ByteSource &source, std::span<std::uint8_t> buffer) {
     return {filled, 0};
 }
 
+}  // namespace
+
 // Two threads for two kinds of work: the caller runs the cipher, one helper does all
 // reading and writing, so that neither competes with a third for the processors.
-class Pipeline {
+class ChunkPipeline {
 public:
-    Pipeline(ByteSource &source, ByteSink &sink, TransferProgress &progress,
-             const ChunkShape &shape)
+    ChunkPipeline(ByteSource &source, ByteSink &sink, const ChunkShape &shape,
+                  const SinkPreparation &prepareSink)
         : source_(source),
           sink_(sink),
-          progress_(progress),
           shape_(shape),
+          prepareSink_(prepareSink),
           buffers_(ChunksInFlight),
           spares_(ChunksInFlight) {
         for (std::size_t index = 0; index < ChunksInFlight; ++index) {
@@ -53,16 +56,33 @@ public:
         }
     }
 
-    // Empty when no helper thread could be started (a limit on processes, say).
-    std::optional<TransferResult> run(const ChunkStep &step) {
-        std::thread io;
-        try {
-            io = std::thread([this] { readAndWrite(); });
-        } catch (const std::system_error &) {
-            return std::nullopt;
+    ~ChunkPipeline() {
+        if (!io_.joinable()) {
+            return;
         }
+        {
+            std::lock_guard lock(mutex_);
+            abandoned_ = true;
+            stop_ = true;
+        }
+        changed_.notify_all();
+        io_.join();
+    }
+
+    // False when no helper thread could be started (a limit on processes, say).
+    bool start() {
+        try {
+            io_ = std::thread([this] { readAndWrite(); });
+        } catch (const std::system_error &) {
+            return false;
+        }
+        return true;
+    }
+
+    TransferResult finish(TransferProgress &progress, const ChunkStep &step) {
+        progress_ = &progress;
         transformAll(step);
-        io.join();
+        io_.join();
         return result();
     }
 
@@ -74,7 +94,13 @@ private:
         bool last = false;
     };
 
-    bool stopping() const { return stop_.load() || Cancelled(progress_); }
+    // Before finish there is no progress to ask yet, only the signals.
+    bool cancelled() const {
+        const TransferProgress *progress = progress_.load();
+        return progress != nullptr ? Cancelled(*progress) : PendingInterruption() != 0;
+    }
+
+    bool stopping() const { return stop_.load() || cancelled(); }
 
     static Chunk Take(std::deque<Chunk> &queue) {
         const Chunk chunk = queue.front();
@@ -111,13 +137,34 @@ private:
         }
     }
 
+    // The sink is made ready before anything is read: a sink that cannot take the content
+    // saves the reading.
+    void prepareSink() {
+        const int error = prepareSink_ ? prepareSink_() : 0;
+        if (error == 0) {
+            return;
+        }
+        writeError_ = error;
+        stop_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            readingDone_ = true;
+        }
+        changed_.notify_all();
+    }
+
     // Writing comes first, so that finished chunks leave memory as soon as they can.
     void readAndWrite() {
+        prepareSink();
         for (;;) {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] {
-                return !toWrite_.empty() || (!readingDone_ && !free_.empty()) || transformingDone_;
+                return !toWrite_.empty() || (!readingDone_ && !free_.empty()) ||
+                       transformingDone_ || abandoned_;
             });
+            if (abandoned_) {
+                return;
+            }
             if (!toWrite_.empty()) {
                 const Chunk chunk = Take(toWrite_);
                 lock.unlock();
@@ -157,6 +204,7 @@ private:
         changed_.notify_all();
     }
 
+    // Chunks are written only after a step made them, so within finish.
     void writeChunk(const Chunk &chunk) {
         if (stopping()) {
             return;
@@ -166,7 +214,7 @@ private:
             writeError_ = error;
             stop_ = true;
         } else {
-            progress_.bytesDone += chunk.read;
+            progress_.load()->bytesDone += chunk.read;
         }
     }
 
@@ -180,7 +228,7 @@ private:
         if (damaged_.load()) {
             return {TransferOutcome::Damaged, 0};
         }
-        if (Cancelled(progress_)) {
+        if (cancelled()) {
             return {TransferOutcome::Cancelled, 0};
         }
         return {};
@@ -188,10 +236,12 @@ private:
 
     ByteSource &source_;
     ByteSink &sink_;
-    TransferProgress &progress_;
     const ChunkShape shape_;
+    const SinkPreparation &prepareSink_;
+    std::atomic<TransferProgress *> progress_{nullptr};  // set by finish
     std::vector<std::vector<std::uint8_t>> buffers_;
     std::vector<std::vector<std::uint8_t>> spares_;  // where a step may write, then swap
+    std::thread io_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -200,12 +250,15 @@ private:
     std::deque<Chunk> toWrite_;
     bool readingDone_ = false;
     bool transformingDone_ = false;
+    bool abandoned_ = false;  // the transfer goes unfinished: the helper ends at once
 
     std::atomic<bool> stop_{false};
     std::atomic<bool> damaged_{false};
     int readError_ = 0;   // written by the helper only, read after it joined
     int writeError_ = 0;  // likewise
 };
+
+namespace {
 
 TransferResult TransformOnCallingThread(ByteSource &source, ByteSink &sink,
                                         TransferProgress &progress, const ChunkShape &shape,
@@ -241,27 +294,52 @@ TransferResult TransformOnCallingThread(ByteSource &source, ByteSink &sink,
 
 }  // namespace
 
+ChunkTransfer::ChunkTransfer(ByteSource &source, ByteSink &sink, const ChunkShape &shape,
+                             TransferThreads threads, SinkPreparation prepareSink)
+    : source_(source), sink_(sink), shape_(shape), prepareSink_(std::move(prepareSink)) {
+    if (threads == TransferThreads::CallerAndHelper) {
+        pipeline_ = std::make_unique<ChunkPipeline>(source_, sink_, shape_, prepareSink_);
+        if (!pipeline_->start()) {
+            pipeline_.reset();
+        }
+    }
+}
+
+ChunkTransfer::~ChunkTransfer() = default;
+
+TransferResult ChunkTransfer::finish(TransferProgress &progress, const ChunkStep &step) {
+    if (pipeline_) {
+        return pipeline_->finish(progress, step);
+    }
+    if (prepareSink_) {
+        if (const int error = prepareSink_(); error != 0) {
+            return {TransferOutcome::WriteFailed, error};
+        }
+    }
+    return TransformOnCallingThread(source_, sink_, progress, shape_, step);
+}
+
 TransferResult TransformChunks(ByteSource &source, ByteSink &sink, TransferProgress &progress,
                                TransferThreads threads, const ChunkShape &shape,
                                const ChunkStep &step) {
-    if (threads == TransferThreads::Caller) {
-        return TransformOnCallingThread(source, sink, progress, shape, step);
-    }
-    Pipeline pipeline(source, sink, progress, shape);
-    if (auto result = pipeline.run(step)) {
-        return *result;
-    }
-    return TransformOnCallingThread(source, sink, progress, shape, step);
+    return ChunkTransfer(source, sink, shape, threads).finish(progress, step);
+}
+
+ChunkShape StreamShape() {
+    return {TransferChunkSize, TransferChunkSize};
+}
+
+ChunkStep StreamStep(crypto::CipherKey &key) {
+    return [&key](std::vector<std::uint8_t> &bytes, std::size_t &size, std::vector<std::uint8_t> &,
+                  bool) {
+        key.transform(std::span(bytes).first(size));
+        return true;
+    };
 }
 
 TransferResult TransformStream(ByteSource &source, ByteSink &sink, crypto::CipherKey &key,
                                TransferProgress &progress, TransferThreads threads) {
-    return TransformChunks(source, sink, progress, threads, {TransferChunkSize, TransferChunkSize},
-                           [&key](std::vector<std::uint8_t> &bytes, std::size_t &size,
-                                  std::vector<std::uint8_t> &, bool) {
-                               key.transform(std::span(bytes).first(size));
-                               return true;
-                           });
+    return TransformChunks(source, sink, progress, threads, StreamShape(), StreamStep(key));
 }
 
 }  // namespace nachtwache

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "crypt/CryptoService.h"
@@ -43,10 +44,45 @@ struct ChunkShape {
 using ChunkStep = std::function<bool(std::vector<std::uint8_t> &bytes, std::size_t &size,
                                      std::vector<std::uint8_t> &spare, bool last)>;
 
+// Makes the sink ready for the first chunk: 0, or why it cannot take any.
+using SinkPreparation = std::function<int()>;
+
+class ChunkPipeline;
+
+// A transfer begun before its step is known: on the helper way the helper makes the sink
+// ready and reads ahead as far as the chunks in flight allow, so that whatever the caller
+// does meanwhile (deriving a key, say) overlaps them. Nothing is written before finish.
+class ChunkTransfer {
+public:
+    // An empty preparation has nothing to do; one that fails ends the transfer as
+    // WriteFailed before anything is read.
+    ChunkTransfer(ByteSource &source, ByteSink &sink, const ChunkShape &shape,
+                  TransferThreads threads, SinkPreparation prepareSink = {});
+    // A transfer never finished stops its helper and has written nothing.
+    ~ChunkTransfer();
+    ChunkTransfer(const ChunkTransfer &) = delete;
+    ChunkTransfer &operator=(const ChunkTransfer &) = delete;
+
+    // Streams the rest through step, which runs on the calling thread; once only.
+    // progress.bytesDone counts the source's bytes.
+    [[nodiscard]] TransferResult finish(TransferProgress &progress, const ChunkStep &step);
+
+private:
+    ByteSource &source_;
+    ByteSink &sink_;
+    const ChunkShape shape_;
+    SinkPreparation prepareSink_;
+    std::unique_ptr<ChunkPipeline> pipeline_;  // empty on the caller's way
+};
+
 // Streams source through step into sink; progress.bytesDone counts the source's bytes.
 [[nodiscard]] TransferResult TransformChunks(ByteSource &source, ByteSink &sink,
                                              TransferProgress &progress, TransferThreads threads,
                                              const ChunkShape &shape, const ChunkStep &step);
+
+// RC4 over chunks of TransferChunkSize, in place.
+[[nodiscard]] ChunkShape StreamShape();
+[[nodiscard]] ChunkStep StreamStep(crypto::CipherKey &key);
 
 // Stops early when progress.cancelRequested is set or an interruption is pending; advances
 // progress.bytesDone as chunks are written. Does not set progress.finished.

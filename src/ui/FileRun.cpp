@@ -43,7 +43,7 @@ QString CaptionFor(const Job &job) {
 
 // The strong container's key takes about half a second: the window's thread shows the
 // progress window meanwhile, should it take longer.
-Outcome<Key> UnlockWithProgress(FileRunDialogue &dialogue, const Job &job, SecretBytes password) {
+Outcome<Key> UnlockWithProgress(FileRunDialogue &dialogue, Job &job, SecretBytes password) {
     if (!job.strong()) {
         return Unlock(job, std::move(password));
     }

@@ -46,7 +46,7 @@ for row in "${rows[@]}"; do
     else
         usage="Usage: nachtwache-cli [OPTIONS] FILE..."
         missing="nachtwache-cli: $work/fehlt.txt: The file $work/fehlt.txt does not exist."
-        clash="nachtwache-cli: -e and -d exclude each other."
+        clash="nachtwache-cli: -e and -d cannot be used together."
     fi
     check "$shown: --help in $language" \
         is "$(in_locale "$variables" --help | head -n 1)" "$usage"

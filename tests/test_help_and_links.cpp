@@ -227,7 +227,7 @@ public:
         if (QLatin1String(context) == QLatin1String("HelpAndLinks") &&
             QString::fromUtf8(source) ==
                 QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ...")) {
-            return QStringLiteral("Sorry, the online help could not be found ...");
+            return QStringLiteral("Sorry, the help could not be found ...");
         }
         return {};
     }
@@ -247,7 +247,7 @@ TEST(ShowHelp, SaysSoInTheTranslationWhenThereIsNoPage) {
     QCoreApplication::removeTranslator(&english);
     EXPECT_TRUE(ui.shellRequests.empty());
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Sorry, the online help could not be found ...");
+    EXPECT_EQ(ui.messages[0].text, "Sorry, the help could not be found ...");
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
 }
 

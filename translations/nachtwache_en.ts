@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>Das Passwort ist leer; ohne Terminal für die Rückfrage wird nicht ohne Passwort verschlüsselt.</source>
-        <translation>The password is empty; without a terminal to ask back, nothing is encrypted without a password.</translation>
+        <translation>The password is empty, and there is no terminal to confirm that; nothing is encrypted without a password.</translation>
     </message>
     <message>
         <source>Passwort wiederholen: </source>
@@ -118,7 +118,7 @@
     </message>
     <message>
         <source>md2, md5 oder sha1 (Hash des Originals), argon2id (der starke Container, den nur Nachtwache 2.1 und neuer liest); ohne Angabe die Wahl des Desktop-Programms, ohne sie md2</source>
-        <translation>md2, md5 or sha1 (the original&apos;s hash), argon2id (the strong container, which only Nachtwache 2.1 and newer reads); if not given, the desktop program&apos;s choice, without one md2</translation>
+        <translation>md2, md5 or sha1 (the original&apos;s hash), argon2id (the strong container, which only Nachtwache 2.1 and newer reads); default: the desktop program&apos;s choice, or md2</translation>
     </message>
     <message>
         <source>PFAD</source>
@@ -170,19 +170,19 @@
     </message>
     <message>
         <source>-e und -d schließen einander aus.</source>
-        <translation>-e and -d exclude each other.</translation>
+        <translation>-e and -d cannot be used together.</translation>
     </message>
     <message>
         <source>Unbekannter Hash &quot;%1&quot;; möglich sind md2, md5, sha1 und argon2id.</source>
-        <translation>Unknown hash &quot;%1&quot;; possible are md2, md5, sha1 and argon2id.</translation>
+        <translation>Unknown hash &quot;%1&quot;; use md2, md5, sha1 or argon2id.</translation>
     </message>
     <message>
         <source>-j verlangt eine Zahl ab 1.</source>
-        <translation>-j needs a number from 1 up.</translation>
+        <translation>-j needs a number of 1 or more.</translation>
     </message>
     <message>
         <source>--password-file und --password-fd schließen einander aus.</source>
-        <translation>--password-file and --password-fd exclude each other.</translation>
+        <translation>--password-file and --password-fd cannot be used together.</translation>
     </message>
     <message>
         <source>--password-fd verlangt die Nummer eines Dateideskriptors.</source>
@@ -232,7 +232,7 @@
     </message>
     <message>
         <source>Ohne --password-file und --password-fd kommt das Passwort vom Terminal, ohne Echo und beim Verschlüsseln zweimal. Ein Passwort gilt für alle Dateien des Aufrufs.</source>
-        <translation>Without --password-file and --password-fd the password comes from the terminal, without echo, and twice when encrypting. One password serves all files of the call.</translation>
+        <translation>Without --password-file and --password-fd the password comes from the terminal, without echo, and twice when encrypting. One password applies to all files given.</translation>
     </message>
     <message>
         <source>
@@ -311,16 +311,16 @@ Decrypt anyway?</translation>
         <source>Die Auswahl konnte nicht dauerhaft gespeichert werden.
 
 Sie gilt, bis Nachtwache beendet wird.</source>
-        <translation>The choice could not be saved for good.
+        <translation>The choice could not be saved permanently.
 
-It holds until Nachtwache ends.</translation>
+It applies until Nachtwache is closed.</translation>
     </message>
 </context>
 <context>
     <name>HelpAndLinks</name>
     <message>
         <source>Die Online-Hilfe konnte leider nicht gefunden werden ...</source>
-        <translation>Sorry, the online help could not be found ...</translation>
+        <translation>Sorry, the help could not be found ...</translation>
     </message>
 </context>
 <context>
@@ -463,7 +463,7 @@ It holds until Nachtwache ends.</translation>
     </message>
     <message>
         <source>WARNUNG:\n\nDas Passwort enthält %1 (%2), die Nachtwache in diesem Containerformat nicht voneinander unterscheiden kann.\n\nBitte verwenden Sie nur Buchstaben, Ziffern und Zeichen westeuropäischer Tastaturen, oder wählen Sie Argon2id (256 Bit): Dieser Container unterscheidet jedes Zeichen.</source>
-        <translation>WARNING:\n\nThe password contains %1 (%2) that Nachtwache cannot tell apart in this container format.\n\nPlease use only letters, digits and characters of Western European keyboards, or choose Argon2id (256 Bit): that container tells every character apart.</translation>
+        <translation>WARNING:\n\nThe password contains %1 (%2) that Nachtwache cannot keep apart in this container format.\n\nPlease use only letters, digits and characters of Western European keyboards, or choose Argon2id (256 Bit): that container tells every character apart.</translation>
     </message>
     <message>
         <source>Das Passwort ist kein gültiger UTF-8-Text.</source>
@@ -501,7 +501,7 @@ It holds until Nachtwache ends.</translation>
     </message>
     <message>
         <source>Werkzeuge für den Alltag</source>
-        <translation>Tools for every day</translation>
+        <translation>Everyday tools</translation>
     </message>
 </context>
 <context>
@@ -558,11 +558,11 @@ It holds until Nachtwache ends.</translation>
     </message>
     <message>
         <source>Aus dem Namen\n%1\nlässt sich kein Name für die entschlüsselte Datei bilden, weil vor &quot;.nachtwache&quot; nichts steht.\n\nBitte benennen Sie die Datei um, zum Beispiel in &quot;Datei.nachtwache&quot;.</source>
-        <translation>No name for the decrypted file can be made from the name\n%1\nbecause nothing stands before &quot;.nachtwache&quot;.\n\nPlease rename the file, for example to &quot;File.nachtwache&quot;.</translation>
+        <translation>No name for the decrypted file can be made from the name\n%1\nbecause nothing comes before &quot;.nachtwache&quot;.\n\nPlease rename the file, for example to &quot;File.nachtwache&quot;.</translation>
     </message>
     <message>
         <source>Den Namen\n%1\ngibt es schon; Vorhandenes wird nie überschrieben.\n\nEs wurde nichts geschrieben.</source>
-        <translation>The name\n%1\nis already taken; nothing existing is ever overwritten.\n\nNothing was written.</translation>
+        <translation>The name\n%1\nis already taken; existing files are never overwritten.\n\nNothing was written.</translation>
     </message>
     <message>
         <source>Die Datei\n%1\nkonnte nicht gelesen werden:\n%2\n\nEs wurde nichts geschrieben.</source>
@@ -582,11 +582,11 @@ It holds until Nachtwache ends.</translation>
     </message>
     <message>
         <source>Die Datei\n%1\nkonnte nicht zu Ende gelesen werden:\n%2\n\nDie Ausgabe ist unvollständig.</source>
-        <translation>The file\n%1\ncould not be read to the end:\n%2\n\nThe output is incomplete.</translation>
+        <translation>The file\n%1\ncould not be read completely:\n%2\n\nThe output is incomplete.</translation>
     </message>
     <message>
         <source>Die Ausgabe von\n%1\nkonnte nicht zu Ende geschrieben werden:\n%2\n\nSie ist unvollständig.</source>
-        <translation>The output of\n%1\ncould not be written to the end:\n%2\n\nIt is incomplete.</translation>
+        <translation>The output of\n%1\ncould not be written completely:\n%2\n\nIt is incomplete.</translation>
     </message>
     <message>
         <source>Die Datei\n%1\nhat sich verändert, während sie gelesen wurde.\n\nDie Ausgabe ist unvollständig.</source>
@@ -610,7 +610,7 @@ It holds until Nachtwache ends.</translation>
     </message>
     <message>
         <source>Die Datei\n%1\nverlangt für ihren Schlüssel mehr Speicher oder Rechenzeit, als Nachtwache zulässt; sie ist beschädigt oder nicht von Nachtwache.\n\nEs wurde nichts geschrieben.</source>
-        <translation>The file\n%1\nasks more memory or computing time for its key than Nachtwache allows; it is damaged or not from Nachtwache.\n\nNothing was written.</translation>
+        <translation>The file\n%1\nrequires more memory or computing time for its key than Nachtwache allows; it is damaged or was not made by Nachtwache.\n\nNothing was written.</translation>
     </message>
     <message>
         <source>Für den Schlüssel der Datei\n%1\nfehlt der Arbeitsspeicher (etwa 256 MB).\n\nEs wurde nichts geschrieben.</source>
@@ -641,7 +641,7 @@ It holds until Nachtwache ends.</translation>
     </message>
     <message>
         <source>Es wurde nichts geschrieben; -d entschlüsselt sie, -e verschlüsselt sie noch einmal.</source>
-        <translation>Nothing was written; -d decrypts it, -e encrypts it once more.</translation>
+        <translation>Nothing was written; use -d to decrypt it or -e to encrypt it again.</translation>
     </message>
     <message>
         <source> Bitte noch einmal.</source>

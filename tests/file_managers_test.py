@@ -201,7 +201,8 @@ SHOWN = {
         "menu name": "Nachtwache",
         "menu generic name": "File Encryption",
         "menu comment": "Encrypt and decrypt single files with a password",
-        "menu keywords": ["encrypt", "decrypt", "password"],
+        # The German words too: a C desktop searches this list, and the program speaks German there.
+        "menu keywords": ["encrypt", "decrypt", "password", "verschlüsseln", "entschlüsseln", "Passwort"],
         "Thunar name": "Nachtwache (encrypt / decrypt)",
         "Thunar comment": "Encrypts a file, or decrypts a .nachtwache file",
         "Nemo name": "Encrypt / decrypt with Nachtwache",

@@ -153,7 +153,8 @@ private:
         changed_.notify_all();
     }
 
-    // Writing comes first, so that finished chunks leave memory as soon as they can.
+    // Reading comes first when the cipher has nothing else to do; otherwise writing, so
+    // that finished chunks leave memory as soon as they can.
     void readAndWrite() {
         prepareSink();
         for (;;) {
@@ -165,15 +166,16 @@ private:
             if (abandoned_) {
                 return;
             }
-            if (!toWrite_.empty()) {
+            const bool canRead = !readingDone_ && !free_.empty();
+            if (canRead && (toWrite_.empty() || toTransform_.empty())) {
+                Chunk chunk = Take(free_);
+                lock.unlock();
+                readChunk(chunk);
+            } else if (!toWrite_.empty()) {
                 const Chunk chunk = Take(toWrite_);
                 lock.unlock();
                 writeChunk(chunk);
                 handOver(free_, chunk);
-            } else if (!readingDone_) {
-                Chunk chunk = Take(free_);
-                lock.unlock();
-                readChunk(chunk);
             } else {
                 return;
             }

@@ -27,6 +27,22 @@ void KeyedStream(benchmark::State &state) {
 }
 BENCHMARK(KeyedStream)->Arg(1 << 20);
 
+// The run's memory traffic: a file-sized text, already in memory, in 1 MiB calls in place.
+// The 1 MiB text above stays in the processor's cache; a file streams through memory.
+void KeyedStreamOverText(benchmark::State &state) {
+    Bytes text(static_cast<std::size_t>(state.range(0)), 0x5A);
+    auto key = PrepareCipherKey(AlgorithmSha1, crypto::CALG_RC4, u"pw");
+    constexpr std::size_t call = std::size_t{1} << 20;
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < text.size(); at += call) {
+            key->transform(std::span(text).subspan(at, std::min(call, text.size() - at)));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(KeyedStreamOverText)->Arg(1 << 30)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void KeyDerivation(benchmark::State &state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(PrepareCipherKey(static_cast<std::int16_t>(state.range(0)),

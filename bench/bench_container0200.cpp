@@ -41,47 +41,62 @@ void KeyAtWrittenParameters(benchmark::State &state) {
 }
 BENCHMARK(KeyAtWrittenParameters)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void SealOneGiB(benchmark::State &state) {
-    const std::vector<std::uint8_t> plain(Chunk, 0x5A);
-    std::vector<std::uint8_t> records(SealedLength(Chunk, true));
+// Where the text comes from and goes to: one chunk that stays in the processor's cache, or
+// a text of 1 GiB in memory to a second one, as a file streams through memory.
+enum class Texts { InCache, ThroughMemory };
+
+// Chunk after chunk of the text into the records' room; what was written.
+std::size_t SealAll(Encryptor &encryptor, Texts texts, std::span<const std::uint8_t> plain,
+                    std::span<std::uint8_t> records) {
+    std::size_t written = 0;
+    for (std::size_t done = 0; done < Total; done += Chunk) {
+        const auto piece = texts == Texts::InCache ? plain : plain.subspan(done, Chunk);
+        const auto room = texts == Texts::InCache ? records : records.subspan(written);
+        written += encryptor.sealRecords(piece, done + Chunk == Total, room).produced;
+        benchmark::ClobberMemory();
+    }
+    return written;
+}
+
+void SealOneGiB(benchmark::State &state, Texts texts) {
+    const std::vector<std::uint8_t> plain(texts == Texts::InCache ? Chunk : Total, 0x5A);
+    std::vector<std::uint8_t> records(
+        texts == Texts::InCache ? SealedLength(Chunk, true) : ContainerLength(Total), 0);
     for (auto _ : state) {
         state.PauseTiming();
         Encrypting encrypting = StartEncrypting(Secret("Kennwort"), {1, 8192});
         state.ResumeTiming();
-        for (std::size_t done = 0; done < Total; done += Chunk) {
-            const SealProgress progress =
-                encrypting.encryptor->sealRecords(plain, done + Chunk == Total, records);
-            benchmark::DoNotOptimize(progress);
-            benchmark::ClobberMemory();
-        }
+        benchmark::DoNotOptimize(SealAll(*encrypting.encryptor, texts, plain, records));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Total));
 }
-BENCHMARK(SealOneGiB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(SealOneGiB, InCache, Texts::InCache)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(SealOneGiB, ThroughMemory, Texts::ThroughMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
-void OpenOneGiB(benchmark::State &state) {
+void OpenOneGiB(benchmark::State &state, Texts texts) {
     Encrypting encrypting = StartEncrypting(Secret("Kennwort"), {1, 8192});
     const Head head = encrypting.encryptor->head();
-    const std::vector<std::uint8_t> plain(Chunk, 0x5A);
-    std::vector<std::uint8_t> container;
-    container.reserve(ContainerLength(Total) - HeadLength);
-    std::vector<std::uint8_t> records(SealedLength(Chunk, true));
-    for (std::size_t done = 0; done < Total; done += Chunk) {
-        const SealProgress progress =
-            encrypting.encryptor->sealRecords(plain, done + Chunk == Total, records);
-        container.insert(container.end(), records.begin(), records.begin() + progress.produced);
-    }
+    const std::vector<std::uint8_t> plain(Total, 0x5A);
+    std::vector<std::uint8_t> container(ContainerLength(Total), 0);
+    container.resize(SealAll(*encrypting.encryptor, Texts::ThroughMemory, plain, container));
     const KeyDerivation derivation = DeriveKey(head, Secret("Kennwort"));
     // Chunks of whole records, as a run reading 16 records at a time gets them.
     const std::size_t chunk = Chunk / PieceLength * RecordLength;
-    std::vector<std::uint8_t> out(chunk);
+    std::vector<std::uint8_t> opened(texts == Texts::InCache ? chunk : Total + chunk);
     for (auto _ : state) {
         std::optional<Decryptor> decryptor = StartDecrypting(*derivation.key, head);
         RecordProgress progress;
+        std::size_t written = 0;
         for (std::size_t offset = 0; offset < container.size(); offset += progress.consumed) {
             const std::size_t length = std::min(chunk, container.size() - offset);
-            progress = decryptor->openRecords({container.data() + offset, length},
-                                              offset + length == container.size(), out);
+            progress = decryptor->openRecords(
+                {container.data() + offset, length}, offset + length == container.size(),
+                std::span(opened).subspan(texts == Texts::InCache ? 0 : written, chunk));
+            written += progress.produced;
             benchmark::ClobberMemory();
             if (IsRefusal(progress.check)) {
                 break;
@@ -93,68 +108,12 @@ void OpenOneGiB(benchmark::State &state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Total));
 }
-BENCHMARK(OpenOneGiB)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// As above, but from a text of 1 GiB in memory to a second one, as a file streams through
-// memory; the chunks above stay in the processor's cache.
-void SealOneGiBThroughMemory(benchmark::State &state) {
-    const std::vector<std::uint8_t> plain(Total, 0x5A);
-    std::vector<std::uint8_t> container(ContainerLength(Total) - HeadLength, 0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Encrypting encrypting = StartEncrypting(Secret("Kennwort"), {1, 8192});
-        state.ResumeTiming();
-        std::size_t written = 0;
-        for (std::size_t done = 0; done < Total; done += Chunk) {
-            written += encrypting.encryptor
-                           ->sealRecords({plain.data() + done, Chunk}, done + Chunk == Total,
-                                         std::span(container).subspan(written))
-                           .produced;
-        }
-        benchmark::DoNotOptimize(written);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Total));
-}
-BENCHMARK(SealOneGiBThroughMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void OpenOneGiBThroughMemory(benchmark::State &state) {
-    Encrypting encrypting = StartEncrypting(Secret("Kennwort"), {1, 8192});
-    const Head head = encrypting.encryptor->head();
-    const std::vector<std::uint8_t> plain(Total, 0x5A);
-    std::vector<std::uint8_t> container(ContainerLength(Total) - HeadLength, 0);
-    std::size_t sealed = 0;
-    for (std::size_t done = 0; done < Total; done += Chunk) {
-        sealed += encrypting.encryptor
-                      ->sealRecords({plain.data() + done, Chunk}, done + Chunk == Total,
-                                    std::span(container).subspan(sealed))
-                      .produced;
-    }
-    const KeyDerivation derivation = DeriveKey(head, Secret("Kennwort"));
-    const std::size_t chunk = Chunk / PieceLength * RecordLength;
-    std::vector<std::uint8_t> opened(Total + chunk, 0);
-    for (auto _ : state) {
-        std::optional<Decryptor> decryptor = StartDecrypting(*derivation.key, head);
-        RecordProgress progress;
-        std::size_t written = 0;
-        for (std::size_t offset = 0; offset < sealed; offset += progress.consumed) {
-            const std::size_t length = std::min(chunk, sealed - offset);
-            progress = decryptor->openRecords({container.data() + offset, length},
-                                              offset + length == sealed,
-                                              std::span(opened).subspan(written, chunk));
-            written += progress.produced;
-            if (IsRefusal(progress.check)) {
-                break;
-            }
-        }
-        benchmark::ClobberMemory();
-        if (progress.check != RecordCheck::Final) {
-            state.SkipWithError("the records did not open");
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Total));
-}
-BENCHMARK(OpenOneGiBThroughMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(OpenOneGiB, InCache, Texts::InCache)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(OpenOneGiB, ThroughMemory, Texts::ThroughMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace nachtwache::format0200

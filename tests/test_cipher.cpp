@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
 #include <numeric>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "crypt/CryptMod.h"
@@ -194,6 +202,90 @@ TEST(SecretBytes, WipesItsBytesOnceWhenItGoes) {
     ASSERT_EQ(wipedBuffers.size(), 2u);
     EXPECT_EQ(wipedBuffers[0], Bytes(6, 0));
     EXPECT_EQ(wipedBuffers[1], Bytes(3, 0));
+}
+
+bool AllZeros(const SecretBytes &secret) {
+    return std::ranges::all_of(secret.bytes(), [](std::uint8_t byte) { return byte == 0; });
+}
+
+// Small secrets share pages that are given out again; large ones have their own.
+const std::size_t PageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+
+TEST(SecretBytes, ComeAsZerosAndApartWhateverWasThereBefore) {
+    for (const std::size_t size :
+         {std::size_t{1}, std::size_t{100}, PageSize, PageSize + 1, 3 * PageSize}) {
+        SCOPED_TRACE(size);
+        // More at once than the pool maps at a time, each filled, then all given back.
+        std::vector<SecretBytes> held;
+        for (int index = 0; index < 40; ++index) {
+            held.emplace_back(size);
+            ASSERT_TRUE(AllZeros(held.back()));
+            std::ranges::fill(held.back().bytes(), static_cast<std::uint8_t>(index + 1));
+        }
+        for (std::size_t index = 0; index < held.size(); ++index) {
+            EXPECT_TRUE(std::ranges::all_of(held[index].bytes(),
+                                            [&](std::uint8_t byte) { return byte == index + 1; }))
+                << "secret " << index << " was overwritten by another";
+        }
+        held.clear();
+        for (int index = 0; index < 40; ++index) {
+            held.emplace_back(size);
+            EXPECT_TRUE(AllZeros(held.back())) << "a secret shows what an earlier one held";
+        }
+    }
+}
+
+TEST(SecretBytes, AreTakenAndGivenBackFromManyThreads) {
+    std::vector<std::thread> threads;
+    std::atomic<int> faults{0};
+    for (int thread = 0; thread < 4; ++thread) {
+        threads.emplace_back([thread, &faults] {
+            for (int round = 0; round < 2000; ++round) {
+                SecretBytes secret(16 + static_cast<std::size_t>(round % 64));
+                faults += AllZeros(secret) ? 0 : 1;
+                std::ranges::fill(secret.bytes(), static_cast<std::uint8_t>(thread + 1));
+                std::this_thread::yield();
+                faults += std::ranges::all_of(secret.bytes(),
+                                              [&](std::uint8_t byte) { return byte == thread + 1; })
+                              ? 0
+                              : 1;
+            }
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(faults.load(), 0);
+}
+
+// The kernel's flags of the mapping that holds address: "dd" keeps it out of core dumps,
+// "wf" wipes it in a forked child.
+std::string MappingFlags(const void *address) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto wanted = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t begin = 0, end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> begin >> dash >> end && dash == '-') {
+            inside = begin <= wanted && wanted < end;
+        } else if (inside && line.starts_with("VmFlags:")) {
+            return line;
+        }
+    }
+    return {};
+}
+
+TEST(SecretBytes, StayOutOfCoreDumpsAndForkedChildren) {
+    for (const std::size_t size : {std::size_t{8}, 2 * PageSize}) {
+        SCOPED_TRACE(size);
+        const SecretBytes secret(size);
+        const std::string flags = MappingFlags(secret.bytes().data());
+        ASSERT_FALSE(flags.empty());
+        EXPECT_NE(flags.find(" dd"), std::string::npos) << flags;
+        EXPECT_NE(flags.find(" wf"), std::string::npos) << flags;
+    }
 }
 
 TEST(CipherEngine, PasswordIsHashedAsItsWindows1252Bytes) {

@@ -32,9 +32,11 @@ public:
 private:
     void wipe();
 
-    // Pages of the secret's own: unlocking them never unlocks another secret's.
+    // A secret of up to a page takes a page of a shared pool, which stays locked for the
+    // process's life; a larger one has pages of its own, so that unlocking them never
+    // unlocks another secret's.
     struct PageRelease {
-        std::size_t length;
+        std::size_t length;  // 0: a page of the pool
         void operator()(std::uint8_t *pages) const;
     };
     std::unique_ptr<std::uint8_t[], PageRelease> data_{nullptr, PageRelease{0}};

@@ -138,6 +138,8 @@ TEST(CliGivenPassword, IsCheckedBeforeAnyFile) {
         << qPrintable(refused.refusal);
     EXPECT_FALSE(refused.refusal.contains(QString::fromUtf8("п"))) << qPrintable(refused.refusal);
     EXPECT_FALSE(refused.refusal.contains(u'\n')) << "one line";
+    EXPECT_TRUE(refused.refusal.contains(QStringLiteral("--hash argon2id")))
+        << "the terminal's way to the container that takes any character";
     const FilledPipe latin1("Schl\xfcssel\n");
     EXPECT_EQ(
         ReadGivenPassword(FromDescriptor(latin1.reading()), PasswordPurpose::NewContainer, nullptr)

@@ -64,6 +64,18 @@ TEST(NewPasswordRule, RefusalNamesKindsNotCharacters) {
     }
 }
 
+// Each front end says how it picks the container that takes any character.
+TEST(NewPasswordRule, RefusalNamesTheWayToTheStrongContainer) {
+    const std::string cyrillic = "\xd0\xbf\xd0\xb0";
+    const NewPasswordCheck check = CheckNewPassword(Secret(cyrillic), Secret(cyrillic));
+    EXPECT_TRUE(VerdictSentence(check).contains(
+        QString::fromUtf8("oder wählen Sie Argon2id (256 Bit): Dieser Container")));
+    const QString terminal = VerdictSentence(check, QStringLiteral("--hash argon2id"));
+    EXPECT_TRUE(terminal.contains(QString::fromUtf8("oder wählen Sie --hash argon2id: Dieser")))
+        << qPrintable(terminal);
+    EXPECT_FALSE(terminal.contains(QStringLiteral("256 Bit")));
+}
+
 TEST(NewPasswordRule, KeepsTheOriginalWarnings) {
     EXPECT_EQ(VerdictSentence({NewPasswordVerdict::Mismatch, 0, {}}),
               QString::fromUtf8("WARNUNG:\n\nDie beiden Passwort-Eingaben sind nicht identisch!\n\n"

@@ -462,8 +462,8 @@ It applies until Nachtwache is closed.</translation>
         <translation>WARNING:\n\nYou have entered NOTHING! This means that the data will be encrypted WITHOUT a password.\n\nPlease note that in this case ANYONE who also enters NO password can make the encrypted data readable.\n\nAre you sure you want to continue?</translation>
     </message>
     <message>
-        <source>WARNUNG:\n\nDas Passwort enthält %1 (%2), die Nachtwache in diesem Containerformat nicht voneinander unterscheiden kann.\n\nBitte verwenden Sie nur Buchstaben, Ziffern und Zeichen westeuropäischer Tastaturen, oder wählen Sie Argon2id (256 Bit): Dieser Container unterscheidet jedes Zeichen.</source>
-        <translation>WARNING:\n\nThe password contains %1 (%2) that Nachtwache cannot keep apart in this container format.\n\nPlease use only letters, digits and characters of Western European keyboards, or choose Argon2id (256 Bit): that container tells every character apart.</translation>
+        <source>WARNUNG:\n\nDas Passwort enthält %1 (%2), die Nachtwache in diesem Containerformat nicht voneinander unterscheiden kann.\n\nBitte verwenden Sie nur Buchstaben, Ziffern und Zeichen westeuropäischer Tastaturen, oder wählen Sie %3: Dieser Container unterscheidet jedes Zeichen.</source>
+        <translation>WARNING:\n\nThe password contains %1 (%2) that Nachtwache cannot keep apart in this container format.\n\nPlease use only letters, digits and characters of Western European keyboards, or choose %3: that container tells every character apart.</translation>
     </message>
     <message>
         <source>Das Passwort ist kein gültiger UTF-8-Text.</source>

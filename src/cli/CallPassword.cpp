@@ -31,6 +31,12 @@ QString Reason(int errorNumber) {
     return SystemReasonText(errorNumber);
 }
 
+// Where the desktop's warning names the main window's option, the terminal names the option
+// that picks the same container.
+QString RuleSentence(const NewPasswordCheck &check) {
+    return OneLine(VerdictSentence(check, QStringLiteral("--hash argon2id")));
+}
+
 SecretBytes CopyOf(const SecretBytes &secret) {
     SecretBytes copy(secret.size());
     std::ranges::copy(secret.bytes(), copy.bytes().begin());
@@ -39,7 +45,7 @@ SecretBytes CopyOf(const SecretBytes &secret) {
 
 // The question that ends the empty-password warning, asked on the terminal.
 QString EmptyPasswordQuestion(const NewPasswordCheck &check) {
-    return OneLine(VerdictSentence(check));
+    return RuleSentence(check);
 }
 
 // A line the terminal did not give: the user ended the input or pressed Ctrl-C.
@@ -91,7 +97,7 @@ CallPassword FromDescriptor(int fd, const QString &source, PasswordPurpose purpo
             return Cancelled();
         }
     } else if (check.verdict != NewPasswordVerdict::Accepted) {
-        return Refused(OneLine(VerdictSentence(check)));
+        return Refused(RuleSentence(check));
     }
     return {PasswordState::Known, std::move(line.bytes), {}};
 }
@@ -123,7 +129,7 @@ CallPassword AskOnTerminal(Terminal &terminal, PasswordPurpose purpose, const QS
                 continue;
             }
         } else if (check.verdict != NewPasswordVerdict::Accepted) {
-            terminal.write(OneLine(VerdictSentence(check)) + u'\n');
+            terminal.write(RuleSentence(check) + u'\n');
             continue;
         }
         return {PasswordState::Known, CopyOf(first.bytes), {}};

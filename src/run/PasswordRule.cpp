@@ -111,7 +111,7 @@ QString UnmappableWarning() {
         "WARNUNG:\\n\\nDas Passwort enthält %1 (%2), die Nachtwache in diesem Containerformat "
         "nicht "
         "voneinander unterscheiden kann.\\n\\nBitte verwenden Sie nur Buchstaben, Ziffern und "
-        "Zeichen westeuropäischer Tastaturen, oder wählen Sie Argon2id (256 Bit): Dieser Container "
+        "Zeichen westeuropäischer Tastaturen, oder wählen Sie %3: Dieser Container "
         "unterscheidet jedes Zeichen."));
 }
 
@@ -157,13 +157,13 @@ NewPasswordCheck CheckNewPassword(const SecretBytes &first, const SecretBytes &s
     return {};
 }
 
-QString VerdictSentence(const NewPasswordCheck &check) {
+QString VerdictSentence(const NewPasswordCheck &check, const QString &strongChoice) {
     switch (check.verdict) {
         case NewPasswordVerdict::Mismatch:
             return WithLineFeeds(ExpandMessage(MismatchWarning()));
         case NewPasswordVerdict::Unmappable:
             return WithLineFeeds(ExpandEscapes(UnmappableWarning()))
-                .arg(CountedCharacters(check.unmappableCount), check.unmappableKinds);
+                .arg(CountedCharacters(check.unmappableCount), check.unmappableKinds, strongChoice);
         case NewPasswordVerdict::NotUtf8:
             return NotUtf8Warning();
         case NewPasswordVerdict::AskIfMeantEmpty:

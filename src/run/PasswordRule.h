@@ -45,8 +45,11 @@ struct NewPasswordCheck {
     PasswordPurpose purpose = PasswordPurpose::NewContainer);
 
 // The message for a verdict other than Accepted, with "\n" line breaks: the warnings of the
-// password dialog, the question about an empty password.
-[[nodiscard]] QString VerdictSentence(const NewPasswordCheck &check);
+// password dialog, the question about an empty password. strongChoice is how the user picks
+// the container that tells every character apart: the main window's option by default.
+[[nodiscard]] QString VerdictSentence(
+    const NewPasswordCheck &check,
+    const QString &strongChoice = QStringLiteral("Argon2id (256 Bit)"));
 
 // The password's bytes for a container of format 0100: each UTF-16 unit through
 // Windows-1252, "?" where it has none. Empty when the bytes are no UTF-8.

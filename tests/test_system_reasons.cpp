@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "routines/SystemReasons.h"
+#include "routines/UiLanguage.h"
 
 namespace nachtwache {
 namespace {
@@ -56,6 +57,18 @@ TEST_F(GermanSystemReasonTest, OtherNumbersAreNamedByNumber) {
         EXPECT_EQ(GermanSystemReason(errorNumber),
                   QStringLiteral("Systemfehler %1").arg(errorNumber));
     }
+}
+
+// In English a fault without a text of ours gets the C library's English description; in
+// German it keeps its number.
+TEST_F(GermanSystemReasonTest, OtherFaultsAreDescribedInEnglish) {
+    const UiLanguage previous = ProgramLanguage();
+    SetProgramLanguage(UiLanguage::English);
+    EXPECT_EQ(SystemReasonText(ECONNRESET), QStringLiteral("Connection reset by peer"));
+    EXPECT_EQ(SystemReasonText(EOPNOTSUPP), QStringLiteral("Operation not supported"));
+    SetProgramLanguage(UiLanguage::German);
+    EXPECT_EQ(SystemReasonText(ECONNRESET), QStringLiteral("Systemfehler %1").arg(ECONNRESET));
+    SetProgramLanguage(previous);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <cerrno>
+#include <cstring>
+
+#include "routines/UiLanguage.h"
 
 namespace nachtwache {
 
@@ -36,13 +39,18 @@ constexpr Reason Reasons[] = {
     {ENOMEM, QT_TRANSLATE_NOOP("SystemReasons", "Nicht genügend Speicher")},
 };
 
-const char *ReasonSource(int errorNumber) {
+const Reason *KnownReason(int errorNumber) {
     for (const Reason &reason : Reasons) {
         if (reason.errorNumber == errorNumber) {
-            return reason.text;
+            return &reason;
         }
     }
-    return QT_TRANSLATE_NOOP("SystemReasons", "Systemfehler %1");
+    return nullptr;
+}
+
+const char *ReasonSource(int errorNumber) {
+    const Reason *known = KnownReason(errorNumber);
+    return known != nullptr ? known->text : QT_TRANSLATE_NOOP("SystemReasons", "Systemfehler %1");
 }
 
 // Only the text for numbers without one of their own names the number.
@@ -57,6 +65,12 @@ QString GermanSystemReason(int errorNumber) {
 }
 
 QString SystemReasonText(int errorNumber) {
+    // The C library describes every other fault in English, whatever the locale.
+    if (ProgramLanguage() == UiLanguage::English && KnownReason(errorNumber) == nullptr) {
+        if (const char *description = ::strerrordesc_np(errorNumber)) {
+            return QString::fromUtf8(description);
+        }
+    }
     return WithNumber(QCoreApplication::translate("SystemReasons", ReasonSource(errorNumber)),
                       errorNumber);
 }

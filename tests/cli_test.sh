@@ -148,6 +148,22 @@ check "a container one byte short: status 1" is "$?" 1
 check "is damaged, never a wrong password" grep -q "ist beschädigt oder unvollständig" "$work/stderr"
 check "and nothing came of it" is "$(snapshot "$folder")" "$before"
 
+# On tmpfs the new file's pages are allocated while the key is derived and trimmed to what
+# was written: both ways give the exact bytes and lengths. Larger than a file done on the
+# calling thread, so that the helper runs.
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then
+    memory=$(mktemp -d /dev/shm/nachtwache-cli-test.XXXXXX)
+    head -c $((9 * 1024 * 1024 + 17)) /dev/urandom >"$memory/gross.bin"
+    "$program" -q --hash argon2id --password-file "$work/password" "$memory/gross.bin" &&
+        mv "$memory/gross.bin" "$memory/gross.original" &&
+        "$program" -q --password-file "$work/password" "$memory/gross.bin.nachtwache"
+    check "on tmpfs a strong container of 9 MiB there and back: status 0" is "$?" 0
+    check "the container has its length" is "$(stat -c %s "$memory/gross.bin.nachtwache")" \
+        $((104 + 9 * 1024 * 1024 + 17 + 17 * (9 * 16 + 1)))
+    check "and the file comes back to the byte" same "$memory/gross.bin" "$memory/gross.original"
+    rm -rf "$memory"
+fi
+
 echo "== the desktop program's stored hash choice"
 settings="$XDG_CONFIG_HOME/Feldhaus Software.conf"
 mkdir -p "$XDG_CONFIG_HOME"

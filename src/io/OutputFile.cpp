@@ -9,6 +9,7 @@
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 
@@ -276,7 +277,11 @@ int OutputFile::reserve(std::uint64_t bytes) {
     if (::fstatfs(file_.get(), &fileSystem) == 0 && fileSystem.f_type == TMPFS_MAGIC) {
         const auto room = static_cast<std::uint64_t>(fileSystem.f_bavail) *
                           static_cast<std::uint64_t>(fileSystem.f_bsize);
-        return fileSystem.f_blocks != 0 && bytes > room ? ENOSPC : 0;
+        if (fileSystem.f_blocks != 0 && bytes > room) {
+            return ENOSPC;
+        }
+        roomOnlyChecked_ = true;
+        return 0;
     }
     if (::fallocate(file_.get(), 0, 0, static_cast<off_t>(bytes)) != 0) {
         const int error = errno;
@@ -284,6 +289,24 @@ int OutputFile::reserve(std::uint64_t bytes) {
     }
     reserved_ = true;
     return 0;
+}
+
+bool OutputFile::allocateAheadStep(std::uint64_t total) {
+    // A step takes a few milliseconds on tmpfs, so that a caller can stop soon after its
+    // spare time ends.
+    constexpr std::uint64_t Step = std::uint64_t{64} << 20;
+    if (!roomOnlyChecked_ || allocatedAhead_ >= total) {
+        return false;
+    }
+    const std::uint64_t length = std::min(Step, total - allocatedAhead_);
+    if (::fallocate(file_.get(), 0, static_cast<off_t>(allocatedAhead_),
+                    static_cast<off_t>(length)) != 0) {
+        roomOnlyChecked_ = false;
+        return false;
+    }
+    allocatedAhead_ += length;
+    reserved_ = true;  // publish trims what was not written
+    return allocatedAhead_ < total;
 }
 
 int OutputFile::linkUnder(const std::string &entry) {

@@ -240,8 +240,9 @@ public:
     explicit Groundwork(const Job &job)
         : plan_(PlanFor(job)),
           source_(job.start_, *job.input_),
-          transfer_(source_, *this, ShapeFor(job), ThreadsFor(job),
-                    [this] { return makeOutput(); }) {}
+          transfer_(
+              source_, *this, ShapeFor(job), ThreadsFor(job), [this] { return makeOutput(); },
+              IdleWorkFor(job)) {}
 
     static Groundwork &Begin(Job &job) {
         if (!job.groundwork_) {
@@ -289,6 +290,15 @@ private:
             return StreamShape();
         }
         return job.decrypts_ ? OpeningShape() : SealingShape();
+    }
+
+    // While the strong container's key is derived, the helper has the new file's pages
+    // allocated, which the writes would otherwise do on the transfer's way.
+    IdleWork IdleWorkFor(const Job &job) {
+        if (!job.strong_) {
+            return {};
+        }
+        return [this] { return output_->allocateAheadStep(plan_.expectedSize); };
     }
 
     // Starting a helper costs more than it saves on a small file.

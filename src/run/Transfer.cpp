@@ -43,11 +43,12 @@ ReadResult Fill(ByteSource &source, std::span<std::uint8_t> buffer) {
 class ChunkPipeline {
 public:
     ChunkPipeline(ByteSource &source, ByteSink &sink, const ChunkShape &shape,
-                  const SinkPreparation &prepareSink)
+                  const SinkPreparation &prepareSink, const IdleWork &whileWaiting)
         : source_(source),
           sink_(sink),
           shape_(shape),
           prepareSink_(prepareSink),
+          whileWaiting_(whileWaiting),
           buffers_(ChunksInFlight),
           spares_(ChunksInFlight) {
         for (std::size_t index = 0; index < ChunksInFlight; ++index) {
@@ -81,6 +82,10 @@ public:
 
     TransferResult finish(TransferProgress &progress, const ChunkStep &step) {
         progress_ = &progress;
+        {
+            std::lock_guard lock(mutex_);
+            finishing_ = true;
+        }
         transformAll(step);
         io_.join();
         return result();
@@ -159,9 +164,10 @@ private:
         prepareSink();
         for (;;) {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] {
+            const auto idleWorkDue = [this] { return idleWorkLeft_ && !finishing_ && !stopping(); };
+            changed_.wait(lock, [&] {
                 return !toWrite_.empty() || (!readingDone_ && !free_.empty()) ||
-                       transformingDone_ || abandoned_;
+                       transformingDone_ || abandoned_ || idleWorkDue();
             });
             if (abandoned_) {
                 return;
@@ -176,6 +182,11 @@ private:
                 lock.unlock();
                 writeChunk(chunk);
                 handOver(free_, chunk);
+            } else if (idleWorkDue()) {
+                lock.unlock();
+                const bool more = whileWaiting_();
+                lock.lock();
+                idleWorkLeft_ = more;
             } else {
                 return;
             }
@@ -240,6 +251,7 @@ private:
     ByteSink &sink_;
     const ChunkShape shape_;
     const SinkPreparation &prepareSink_;
+    const IdleWork &whileWaiting_;
     std::atomic<TransferProgress *> progress_{nullptr};  // set by finish
     std::vector<std::vector<std::uint8_t>> buffers_;
     std::vector<std::vector<std::uint8_t>> spares_;  // where a step may write, then swap
@@ -253,6 +265,8 @@ private:
     bool readingDone_ = false;
     bool transformingDone_ = false;
     bool abandoned_ = false;  // the transfer goes unfinished: the helper ends at once
+    bool finishing_ = false;  // finish has begun: no more idle work
+    bool idleWorkLeft_ = static_cast<bool>(whileWaiting_);
 
     std::atomic<bool> stop_{false};
     std::atomic<bool> damaged_{false};
@@ -297,10 +311,16 @@ TransferResult TransformOnCallingThread(ByteSource &source, ByteSink &sink,
 }  // namespace
 
 ChunkTransfer::ChunkTransfer(ByteSource &source, ByteSink &sink, const ChunkShape &shape,
-                             TransferThreads threads, SinkPreparation prepareSink)
-    : source_(source), sink_(sink), shape_(shape), prepareSink_(std::move(prepareSink)) {
+                             TransferThreads threads, SinkPreparation prepareSink,
+                             IdleWork whileWaiting)
+    : source_(source),
+      sink_(sink),
+      shape_(shape),
+      prepareSink_(std::move(prepareSink)),
+      whileWaiting_(std::move(whileWaiting)) {
     if (threads == TransferThreads::CallerAndHelper) {
-        pipeline_ = std::make_unique<ChunkPipeline>(source_, sink_, shape_, prepareSink_);
+        pipeline_ =
+            std::make_unique<ChunkPipeline>(source_, sink_, shape_, prepareSink_, whileWaiting_);
         if (!pipeline_->start()) {
             pipeline_.reset();
         }

@@ -47,6 +47,10 @@ using ChunkStep = std::function<bool(std::vector<std::uint8_t> &bytes, std::size
 // Makes the sink ready for the first chunk: 0, or why it cannot take any.
 using SinkPreparation = std::function<int()>;
 
+// Work for the helper while the caller is busy elsewhere before finish: called again as long
+// as it returns true, never once finish has begun.
+using IdleWork = std::function<bool()>;
+
 class ChunkPipeline;
 
 // A transfer begun before its step is known: on the helper way the helper makes the sink
@@ -55,9 +59,11 @@ class ChunkPipeline;
 class ChunkTransfer {
 public:
     // An empty preparation has nothing to do; one that fails ends the transfer as
-    // WriteFailed before anything is read.
+    // WriteFailed before anything is read. The idle work runs on the helper way only, after
+    // the read-ahead.
     ChunkTransfer(ByteSource &source, ByteSink &sink, const ChunkShape &shape,
-                  TransferThreads threads, SinkPreparation prepareSink = {});
+                  TransferThreads threads, SinkPreparation prepareSink = {},
+                  IdleWork whileWaiting = {});
     // A transfer never finished stops its helper and has written nothing.
     ~ChunkTransfer();
     ChunkTransfer(const ChunkTransfer &) = delete;
@@ -72,6 +78,7 @@ private:
     ByteSink &sink_;
     const ChunkShape shape_;
     SinkPreparation prepareSink_;
+    IdleWork whileWaiting_;
     std::unique_ptr<ChunkPipeline> pipeline_;  // empty on the caller's way
 };
 

@@ -3,7 +3,7 @@
 // so that both see the same moment of a shared machine. Prints, for RC4 and for the
 // strong container's sealing, each round's transfer time over its in-memory time.
 // Usage: bench_transfer [FILE_MIB [ROUNDS [FOLDER [CIPHER]]]]
-//        (defaults: 1024, 7, /dev/shm, both ciphers; CIPHER is RC4 or sealing)
+//        (defaults: 1024, 7, /dev/shm, every cipher; CIPHER is one of the names printed)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -53,6 +53,19 @@ std::vector<Cipher> Ciphers() {
              *rc4 = std::make_unique<std::optional<crypto::CipherKey>>(
                  PrepareCipherKey(AlgorithmSha1, crypto::CALG_RC4, u"pw"));
              return StreamStep((*rc4)->value());
+         }},
+        // A machine whose RC4 runs twice as fast as here (850 MB/s): RC4 over half of each
+        // chunk, so that reading and writing have half the time to hide in.
+        {"RC4 at twice its pace", StreamShape(),
+         [rc4] {
+             *rc4 = std::make_unique<std::optional<crypto::CipherKey>>(
+                 PrepareCipherKey(AlgorithmSha1, crypto::CALG_RC4, u"pw"));
+             return ChunkStep([&key = (*rc4)->value()](std::vector<std::uint8_t> &bytes,
+                                                       std::size_t &size,
+                                                       std::vector<std::uint8_t> &, bool) {
+                 key.transform(std::span(bytes).first(size / 2));
+                 return true;
+             });
          }},
         {"sealing", SealingShape(),
          [sealer] {

@@ -20,18 +20,7 @@ SecretBytes Secret(std::string_view text) {
     return secret;
 }
 
-// One derivation as a run makes it: the first of a new process, whose 256 MiB are touched
-// for the first time. Registered first, so that it runs first.
-void KeyOnce(benchmark::State &state) {
-    Encrypting encrypting = StartEncrypting(Secret("Kennwort"));
-    const Head head = encrypting.encryptor->head();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(DeriveKey(head, Secret("Kennwort")));
-    }
-}
-BENCHMARK(KeyOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// Argon2id with 3 passes over 256 MiB, again and again in one process.
+// Argon2id with 3 passes over 256 MiB.
 void KeyAtWrittenParameters(benchmark::State &state) {
     Encrypting encrypting = StartEncrypting(Secret("Kennwort"));
     const Head head = encrypting.encryptor->head();
@@ -39,6 +28,9 @@ void KeyAtWrittenParameters(benchmark::State &state) {
         benchmark::DoNotOptimize(DeriveKey(head, Secret("Kennwort")));
     }
 }
+// Once as a run makes it: the first of a new process, whose 256 MiB are touched for the
+// first time (registered first, so that it runs first); then again and again in one process.
+BENCHMARK(KeyAtWrittenParameters)->Name("KeyOnce")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(KeyAtWrittenParameters)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Where the text comes from and goes to: one chunk that stays in the processor's cache, or

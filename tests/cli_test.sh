@@ -235,7 +235,7 @@ refused "an unknown hash" 'Unbekannter Hash "sha256"' --hash sha256 Brief.txt
 refused "an unknown option" "Unbekannte Option: --passwort" --passwort geheim Brief.txt
 refused "-e with -d" "schließen einander aus" -e -d Brief.txt
 refused "no jobs" "-j verlangt eine Zahl ab 1" -j 0 Brief.txt
-refused "a folder" "nicht mehrere auf einmal" -d Ordner
+refused "a folder" "Ordner ist ein Ordner" -d Ordner
 refused "a name that is no file" "gibt es nicht" fehlt.txt
 refused "a renamed container without a direction or a terminal" \
     "Ablage.bin ist bereits mit Nachtwache verschlüsselt" Ablage.bin

@@ -97,6 +97,10 @@ TEST_P(CoreTable, GoesAsFarAsItShouldAndLeavesNothingPartial) {
     WriteBytes(folder / "Brief.txt.nachtwache", TestData("Brief-md5.txt.nachtwache"));
     WriteBytes(folder / "Ablage.bin", TestData("Brief-md5.txt.nachtwache"));
     WriteBytes(folder / "kaputt.nachtwache", BytesOf("NACHTWACHE_by_QX0100"));
+    WriteBytes(folder / "neu.nachtwache", BytesOf("NACHTWACHE_by_QX03000001 und mehr"));
+    for (const char *name : {".nachtwache", "..nachtwache", "...nachtwache"}) {
+        WriteBytes(folder / name, TestData("Brief-md5.txt.nachtwache"));
+    }
     fs::create_directory(folder / "Ordner");
     const auto before = folder.snapshot();
     const CoreCase &row = GetParam();
@@ -138,11 +142,27 @@ INSTANTIATE_TEST_SUITE_P(
             "WrongPasswordIsDoubtedWithoutAName",
             [](const TempFolder &f) { return Named(f, "Ablage.bin", RunDirection::Decrypt, "y"); },
             "falsch", Reached::Unlocked, std::nullopt, nullptr, nullptr, true},
-        CoreCase{"TooShortIsIncompatible",
+        CoreCase{"TooShortIsNoContainer",
                  [](const TempFolder &f) { return Named(f, "kaputt.nachtwache"); }, "geheim",
-                 Reached::Prepared, Reason::Incompatible, nullptr, nullptr},
+                 Reached::Prepared, Reason::NotContainer, nullptr, nullptr},
         CoreCase{"AFolderIsNoFile", [](const TempFolder &f) { return Named(f, "Ordner"); },
-                 "geheim", Reached::Prepared, Reason::OneFileOnly, nullptr, nullptr},
+                 "geheim", Reached::Prepared, Reason::IsFolder, nullptr, nullptr},
+        CoreCase{"APlainFileToDecryptIsNoContainer",
+                 [](const TempFolder &f) { return Named(f, "Brief.txt", RunDirection::Decrypt); },
+                 "geheim", Reached::Prepared, Reason::NotContainer, nullptr, nullptr},
+        CoreCase{"AnUnknownVersionIsSaid",
+                 [](const TempFolder &f) { return Named(f, "neu.nachtwache"); }, "geheim",
+                 Reached::Prepared, Reason::UnknownContainer, nullptr, nullptr},
+        // Names whose plain name would be nothing, this folder or the one above.
+        CoreCase{"TheExtensionAloneNamesNothing",
+                 [](const TempFolder &f) { return Named(f, ".nachtwache"); }, "geheim",
+                 Reached::Prepared, Reason::NoPlainName, nullptr, nullptr},
+        CoreCase{"ADotBeforeTheExtensionNamesThisFolder",
+                 [](const TempFolder &f) { return Named(f, "..nachtwache"); }, "geheim",
+                 Reached::Prepared, Reason::NoPlainName, nullptr, nullptr},
+        CoreCase{"TwoDotsBeforeTheExtensionNameTheFolderAbove",
+                 [](const TempFolder &f) { return Named(f, "...nachtwache"); }, "geheim",
+                 Reached::Prepared, Reason::NoPlainName, nullptr, nullptr},
         CoreCase{"MissingIsSaid", [](const TempFolder &f) { return Named(f, "fehlt.txt"); },
                  "geheim", Reached::Prepared, Reason::NoSuchFile, nullptr, nullptr},
         CoreCase{"TakenChosenName",

@@ -154,11 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"LastByteCut", [](Bytes &bytes) { bytes.pop_back(); }, Reason::Damaged, false},
         Damage{"ByteAppended", [](Bytes &bytes) { bytes.push_back(0); }, Reason::Damaged, false},
         Damage{"HeadOnly", [](Bytes &bytes) { bytes.resize(110); }, Reason::Damaged, true},
-        Damage{"UnknownMethod", [](Bytes &bytes) { bytes[23] = '2'; }, Reason::Incompatible, true},
+        Damage{"UnknownMethod", [](Bytes &bytes) { bytes[23] = '2'; }, Reason::UnknownContainer,
+               true},
         Damage{"TooMuchMemory", [](Bytes &bytes) { PutLittleEndian(bytes, 28, 2u * 1024 * 1024); },
                Reason::HostileParameters, true},
         Damage{"TooManyPasses", [](Bytes &bytes) { PutLittleEndian(bytes, 24, 17); },
-               Reason::HostileParameters, true}),
+               Reason::HostileParameters, true},
+        Damage{"NoPasses", [](Bytes &bytes) { PutLittleEndian(bytes, 24, 0); },
+               Reason::WeakParameters, true},
+        Damage{"TooLittleMemory", [](Bytes &bytes) { PutLittleEndian(bytes, 28, 8191); },
+               Reason::WeakParameters, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // --- What Unlock begins while the key is derived -----------------------------------------

@@ -140,6 +140,10 @@ bool WithinBounds(Parameters parameters) {
            std::uint64_t{parameters.passes} * parameters.memoryKiB <= MaxPassesTimesKiB;
 }
 
+bool BelowBounds(Parameters parameters) {
+    return parameters.passes < MinPasses || parameters.memoryKiB < MinMemoryKiB;
+}
+
 std::optional<std::uint64_t> PlainLength(std::uint64_t containerLength) {
     if (containerLength < ShortestLength) {
         return std::nullopt;

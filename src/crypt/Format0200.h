@@ -68,6 +68,9 @@ inline constexpr Parameters WrittenParameters{3, 262144};
 // Whether a reader accepts these: passes 1-16, 8 MiB to 1 GiB, passes x MiB at most 4096,
 // so that a hostile head cannot make the program allocate or compute without bound.
 [[nodiscard]] bool WithinBounds(Parameters parameters);
+// Whether they ask less than the least a reader accepts (no pass, under 8 MiB): outside
+// the bounds, but too weak rather than too costly.
+[[nodiscard]] bool BelowBounds(Parameters parameters);
 
 // Every plain length has exactly one container length.
 [[nodiscard]] constexpr std::uint64_t ContainerLength(std::uint64_t plainLength) {

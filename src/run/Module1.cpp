@@ -54,14 +54,36 @@ std::optional<Refusal> WhyNoSource(const std::string &path) {
         }
         return Refused(Reason::NoAccess, path, error);
     }
+    if (S_ISDIR(status.st_mode)) {
+        return Refused(Reason::IsFolder, path);
+    }
     if (!S_ISREG(status.st_mode)) {
-        return Refused(Reason::OneFileOnly);
+        Refusal refusal = Refused(Reason::NotRegularFile, path);
+        refusal.fileType = status.st_mode & S_IFMT;
+        return refusal;
     }
     return std::nullopt;
 }
 
+// A header that is no container's is a plain file's; one with the magic is a container
+// of a version or method this one does not know.
+Reason HeaderRefusal(HeaderCheck check) {
+    return check == HeaderCheck::TooShort || check == HeaderCheck::WrongMagic
+               ? Reason::NotContainer
+               : Reason::UnknownContainer;
+}
+
+// What the key asks of memory, for the sentence that says it is missing.
+std::uint32_t KeyMemoryMiB(const std::optional<format0200::Head> &head) {
+    const format0200::Parameters parameters =
+        head ? head->parameters() : format0200::WrittenParameters;
+    return parameters.memoryKiB / 1024;
+}
+
+// A last component that names a file: not empty, "." or "..", which name folders.
 bool HasFileName(const std::string &path) {
-    return !path.empty() && path.back() != '/';
+    const std::string_view last = std::string_view(path).substr(path.rfind('/') + 1);
+    return !last.empty() && last != "." && last != "..";
 }
 
 bool OutputChosen(const JobRequest &request) {
@@ -137,12 +159,15 @@ struct StrongHeadReader {
             case format0200::HeadCheck::Valid:
                 break;
             case format0200::HeadCheck::Incompatible:
-                return Refused(Reason::Incompatible);
+                return Refused(Reason::UnknownContainer, job.source());
             case format0200::HeadCheck::NeedsMore:
             case format0200::HeadCheck::Damaged:
                 return Refused(Reason::Damaged, job.source());
             case format0200::HeadCheck::ParametersOutOfBounds:
-                return Refused(Reason::HostileParameters, job.source());
+                return Refused(format0200::BelowBounds(reading.parameters)
+                                   ? Reason::WeakParameters
+                                   : Reason::HostileParameters,
+                               job.source());
         }
         job.strong_ = true;
         job.algorithmId_ = AlgorithmArgon2id;
@@ -186,6 +211,12 @@ DerivationSlots &Derivations() {
     return shared;
 }
 
+Refusal NoMemoryFor(const Job &job, const std::optional<format0200::Head> &head) {
+    Refusal refusal = Refused(Reason::KeyDerivationFailed, job.source());
+    refusal.memoryMiB = KeyMemoryMiB(head);
+    return refusal;
+}
+
 Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> &head,
                           const SecretBytes &password) {
     std::optional<SecretBytes> bytes = NfcPassword(password);
@@ -199,7 +230,7 @@ Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> 
     if (!head) {
         format0200::Encrypting encrypting = format0200::StartEncrypting(*bytes);
         if (!encrypting.encryptor) {
-            return Refused(Reason::KeyDerivationFailed, job.source());
+            return NoMemoryFor(job, head);
         }
         return Key(std::move(*encrypting.encryptor));
     }
@@ -210,12 +241,12 @@ Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> 
         case format0200::KeyCheck::WrongPassword:
             return Refused(Reason::WrongPassword, job.source());
         case format0200::KeyCheck::DerivationFailed:
-            return Refused(Reason::KeyDerivationFailed, job.source());
+            return NoMemoryFor(job, head);
     }
     std::optional<format0200::Decryptor> decryptor =
         format0200::StartDecrypting(*derived.key, *head);
     if (!decryptor) {
-        return Refused(Reason::KeyDerivationFailed, job.source());
+        return NoMemoryFor(job, head);
     }
     return Key(std::move(*decryptor));
 }
@@ -365,9 +396,11 @@ Outcome<Job> Prepare(JobRequest request) {
                           ? InputFile::OpenDescriptor(request.sourceDescriptor, errorNumber)
                           : InputFile::Open(request.path, errorNumber);
     if (!input.isOpen()) {
-        return Refused(errorNumber == EISDIR || errorNumber == EINVAL ? Reason::OneFileOnly
-                                                                      : Reason::CannotRead,
-                       request.path, errorNumber);
+        // A folder or a FIFO put in the file's place since it was looked at.
+        const Reason reason = errorNumber == EISDIR   ? Reason::IsFolder
+                              : errorNumber == EINVAL ? Reason::NotRegularFile
+                                                      : Reason::CannotRead;
+        return Refused(reason, request.path, errorNumber);
     }
     const bool decrypts = RunDecrypts(request.path, request.direction);
     Job job(std::move(request), std::move(input));
@@ -397,7 +430,7 @@ Outcome<Job> Prepare(JobRequest request) {
         } else {
             const HeaderReading reading = ReadContainerHeader(header);
             if (reading.check != HeaderCheck::Valid) {
-                return Refused(Reason::Incompatible);
+                return Refused(HeaderRefusal(reading.check), asked.path);
             }
             job.algorithmId_ = reading.algorithmId;
         }

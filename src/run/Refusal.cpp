@@ -1,5 +1,7 @@
 #include "run/Refusal.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 
 #include "routines/ProductInfo.h"
@@ -34,6 +36,18 @@ const char *SourceTemplate(Reason reason) {
                 "Refusal",
                 "Bitte immer nur jeweils eine Datei bearbeiten lassen, nicht mehrere auf "
                 "einmal.");
+        case Reason::IsFolder:
+            return QT_TRANSLATE_NOOP("Refusal", "%1 ist ein Ordner.");
+        case Reason::NotRegularFile:
+            return QT_TRANSLATE_NOOP("Refusal",
+                                     "%1 ist keine gewöhnliche Datei (%2); für eine Pipe: -");
+        case Reason::NotContainer:
+            return QT_TRANSLATE_NOOP("Refusal", "%1 ist kein Nachtwache-Container.");
+        case Reason::UnknownContainer:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "%1 ist ein Nachtwache-Container einer Version, die dieses Programm nicht "
+                "lesen kann.");
         case Reason::NoSuchFile:
             return QT_TRANSLATE_NOOP("Refusal", "Die Datei\\n%1\\ngibt es nicht.");
         case Reason::NoAccess:
@@ -42,7 +56,8 @@ const char *SourceTemplate(Reason reason) {
             return QT_TRANSLATE_NOOP(
                 "Refusal",
                 "Aus dem Namen\\n%1\\nlässt sich kein Name für die entschlüsselte Datei bilden, "
-                "weil vor \".nachtwache\" nichts steht.\\n\\nBitte benennen Sie die Datei um, zum "
+                "weil vor \".nachtwache\" kein Name steht (nichts, \".\" oder \"..\")."
+                "\\n\\nBitte benennen Sie die Datei um, zum "
                 "Beispiel in \"Datei.nachtwache\".");
         case Reason::OutputTaken:
             return QT_TRANSLATE_NOOP(
@@ -102,11 +117,17 @@ const char *SourceTemplate(Reason reason) {
                 "Die Datei\\n%1\\nverlangt für ihren Schlüssel mehr Speicher oder Rechenzeit, "
                 "als Nachtwache zulässt; sie ist beschädigt oder nicht von Nachtwache.\\n\\nEs "
                 "wurde nichts geschrieben.");
+        case Reason::WeakParameters:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Die Datei\\n%1\\nverlangt für ihren Schlüssel weniger Speicher oder Rechenzeit, "
+                "als Nachtwache mindestens verlangt; sie ist beschädigt oder nicht von "
+                "Nachtwache.\\n\\nEs wurde nichts geschrieben.");
         case Reason::KeyDerivationFailed:
             return QT_TRANSLATE_NOOP(
                 "Refusal",
-                "Für den Schlüssel der Datei\\n%1\\nfehlt der Arbeitsspeicher (etwa 256 MB).\\n\\n"
-                "Es wurde nichts geschrieben.");
+                "Für den Schlüssel der Datei\\n%1\\nfehlt der Arbeitsspeicher: er verlangt %2 "
+                "MiB.\\n\\nEs wurde nichts geschrieben.");
         case Reason::StreamDamaged:
             return QT_TRANSLATE_NOOP(
                 "Refusal",
@@ -118,6 +139,19 @@ const char *SourceTemplate(Reason reason) {
             break;
     }
     return nullptr;
+}
+
+// What a sentence's %2 stands for: the kind of file, the memory asked, or the system's
+// reason.
+QString SecondValue(const Refusal &refusal) {
+    switch (refusal.reason) {
+        case Reason::NotRegularFile:
+            return FileKindName(refusal.fileType);
+        case Reason::KeyDerivationFailed:
+            return QString::number(refusal.memoryMiB);
+        default:
+            return SystemReason(refusal.errorNumber);
+    }
 }
 
 }  // namespace
@@ -136,8 +170,25 @@ QString Sentence(const Refusal &refusal) {
         return text;
     }
     return text.contains(QStringLiteral("%2"))
-               ? text.arg(DisplayName(refusal.name), SystemReason(refusal.errorNumber))
+               ? text.arg(DisplayName(refusal.name), SecondValue(refusal))
                : text.arg(DisplayName(refusal.name));
+}
+
+QString FileKindName(unsigned fileType) {
+    switch (fileType & S_IFMT) {
+        case S_IFIFO:
+            return Translated(QT_TRANSLATE_NOOP("Refusal", "FIFO"));
+        case S_IFCHR:
+            return Translated(QT_TRANSLATE_NOOP("Refusal", "zeichenorientiertes Gerät"));
+        case S_IFBLK:
+            return Translated(QT_TRANSLATE_NOOP("Refusal", "blockorientiertes Gerät"));
+        case S_IFSOCK:
+            return Translated(QT_TRANSLATE_NOOP("Refusal", "Socket"));
+        case S_IFDIR:
+            return Translated(QT_TRANSLATE_NOOP("Refusal", "Ordner"));
+        default:
+            return Translated(QT_TRANSLATE_NOOP("Refusal", "unbekannter Dateityp"));
+    }
 }
 
 // Ours, not the C library's: that one speaks the locale's language, English under C.

@@ -2,8 +2,10 @@
 
 // Why the run did not do what it was asked, as a value. Each reason has one sentence in
 // one table, which both programs show: the desktop in a message box, the terminal twin on
-// one line.
+// one line. The desktop words the refusals of a file that is no file or no container with
+// the original's two fatal messages; the twin names the real reason.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <variant>
@@ -13,12 +15,16 @@
 namespace nachtwache {
 
 enum class Reason {
-    OneFileOnly,  // no regular file: a folder, a device, a socket, or several names
+    OneFileOnly,  // no name at all, or several
+    IsFolder,
+    NotRegularFile,  // a FIFO, a device or a socket; fileType says which
     NoSuchFile,
-    NoAccess,      // the path cannot be reached: a folder on the way is closed
-    Incompatible,  // not a container of a format this version reads
-    NoPlainName,   // the name is the extension alone
-    OutputTaken,   // an exact output name that is taken
+    NoAccess,          // the path cannot be reached: a folder on the way is closed
+    Incompatible,      // the original's wording of the next two, for the desktop
+    NotContainer,      // no container's magic: a plain file, or too short
+    UnknownContainer,  // the magic, but a version or method this version does not read
+    NoPlainName,       // the name is the extension alone
+    OutputTaken,       // an exact output name that is taken
     CannotRead,
     CannotWrite,
     SourceChanged,
@@ -32,7 +38,8 @@ enum class Reason {
     WrongPassword,
     Damaged,              // changed, cut or lengthened; never a wrong password
     HostileParameters,    // a key derivation beyond the bounds the program allows
-    KeyDerivationFailed,  // no memory for it: says nothing about the password
+    WeakParameters,       // a key derivation below them
+    KeyDerivationFailed,  // no memory for it (memoryMiB): says nothing about the password
     StreamDamaged,        // the same, found while writing to a stream
     Cancelled,            // the user stopped it; nothing to say
     Interrupted,          // a signal stopped it; nothing to say
@@ -40,9 +47,11 @@ enum class Reason {
 
 struct Refusal {
     Reason reason = Reason::Cancelled;
-    std::string name;      // the file the sentence names
-    int errorNumber = 0;   // the system's reason, where there is one
-    int signalNumber = 0;  // for Interrupted
+    std::string name;             // the file the sentence names
+    int errorNumber = 0;          // the system's reason, where there is one
+    int signalNumber = 0;         // for Interrupted
+    unsigned fileType = 0;        // for NotRegularFile: st_mode's type bits (S_IFIFO, ...)
+    std::uint32_t memoryMiB = 0;  // for KeyDerivationFailed: what the key asks
 };
 
 // The sentence, with line breaks where the desktop's message box breaks it; empty for
@@ -54,6 +63,9 @@ struct Refusal {
 
 // The system's reason for an error number, in the program's language.
 [[nodiscard]] QString SystemReason(int errorNumber);
+
+// The kind of a file that is none, from st_mode's type bits: "FIFO", a device, ...
+[[nodiscard]] QString FileKindName(unsigned fileType);
 
 // A file name as it is shown in a sentence.
 [[nodiscard]] QString DisplayName(const std::string &path);

@@ -25,9 +25,14 @@ ExitStatus Refuse(FileRunDialogue &dialogue, const Refusal &refusal) {
             return ExitStatus::Cancelled;
         case Reason::Interrupted:
             return InterruptedBy(refusal.signalNumber);
+        // The original's two fatal messages, where it shows them.
         case Reason::OneFileOnly:
+        case Reason::IsFolder:
+        case Reason::NotRegularFile:
             return FatalOneFileOnly(dialogue);
         case Reason::Incompatible:
+        case Reason::NotContainer:
+        case Reason::UnknownContainer:
             return FatalIncompatible(dialogue);
         default:
             dialogue.showRefusal(Sentence(refusal));

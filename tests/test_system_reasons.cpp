@@ -44,6 +44,29 @@ TEST_F(GermanSystemReasonTest, EveryCommonFaultHasItsGermanText) {
         {ETXTBSY, "Programmdatei wird gerade benutzt"},
         {EINVAL, "Ungültiges Argument"},
         {ENOMEM, "Nicht genügend Speicher"},
+        // Pipes, descriptors and terminals.
+        {EPIPE, "Der Leser der Pipe hat sie geschlossen"},
+        {EBADF, "Ungültiger Dateideskriptor"},
+        {EAGAIN, "Ressource vorübergehend nicht verfügbar"},
+        {ENXIO, "Gerät oder Adresse nicht vorhanden"},
+        {EINTR, "Unterbrochen"},
+        {ENODEV, "Gerät nicht vorhanden"},
+        {ESPIPE, "Keine Positionierung möglich"},
+        {ENOTTY, "Unpassender Steuerbefehl für das Gerät"},
+        {ECONNRESET, "Verbindung vom Gegenüber zurückgesetzt"},
+        {ENOTCONN, "Nicht verbunden"},
+        {ETIMEDOUT, "Zeitüberschreitung"},
+        // Naming and the file system.
+        {EEXIST, "Datei existiert bereits"},
+        {ENOTEMPTY, "Ordner ist nicht leer"},
+        {EMLINK, "Zu viele Verknüpfungen"},
+        {EOVERFLOW, "Wert zu groß für den Datentyp"},
+        {EOPNOTSUPP, "Vorgang nicht unterstützt"},
+        {ENOSYS, "Funktion nicht implementiert"},
+        {ESTALE, "Veralteter Dateiverweis"},
+        {EUCLEAN, "Dateisystem muss bereinigt werden"},
+        {ENOLCK, "Keine Sperren verfügbar"},
+        {EFAULT, "Ungültige Adresse"},
     };
     for (const auto &[errorNumber, text] : rows) {
         EXPECT_EQ(GermanSystemReason(errorNumber), QString::fromUtf8(text)) << errorNumber;
@@ -53,7 +76,7 @@ TEST_F(GermanSystemReasonTest, EveryCommonFaultHasItsGermanText) {
 }
 
 TEST_F(GermanSystemReasonTest, OtherNumbersAreNamedByNumber) {
-    for (const int errorNumber : {ECONNRESET, EOVERFLOW, 0, -1, 9999}) {
+    for (const int errorNumber : {ECHILD, EHOSTUNREACH, 0, -1, 9999}) {
         EXPECT_EQ(GermanSystemReason(errorNumber),
                   QStringLiteral("Systemfehler %1").arg(errorNumber));
     }
@@ -64,10 +87,10 @@ TEST_F(GermanSystemReasonTest, OtherNumbersAreNamedByNumber) {
 TEST_F(GermanSystemReasonTest, OtherFaultsAreDescribedInEnglish) {
     const UiLanguage previous = ProgramLanguage();
     SetProgramLanguage(UiLanguage::English);
-    EXPECT_EQ(SystemReasonText(ECONNRESET), QStringLiteral("Connection reset by peer"));
-    EXPECT_EQ(SystemReasonText(EOPNOTSUPP), QStringLiteral("Operation not supported"));
+    EXPECT_EQ(SystemReasonText(EHOSTUNREACH), QStringLiteral("No route to host"));
+    EXPECT_EQ(SystemReasonText(ECHILD), QStringLiteral("No child processes"));
     SetProgramLanguage(UiLanguage::German);
-    EXPECT_EQ(SystemReasonText(ECONNRESET), QStringLiteral("Systemfehler %1").arg(ECONNRESET));
+    EXPECT_EQ(SystemReasonText(ECHILD), QStringLiteral("Systemfehler %1").arg(ECHILD));
     SetProgramLanguage(previous);
 }
 

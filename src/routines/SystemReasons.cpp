@@ -15,7 +15,8 @@ struct Reason {
     const char *text;
 };
 
-// The faults that files, folders and the disk give in practice.
+// Every fault that opening, reading, writing, naming and syncing a file, a pipe, a
+// terminal or a descriptor can give here; others are named by their number.
 constexpr Reason Reasons[] = {
     {EINTR, QT_TRANSLATE_NOOP("SystemReasons", "Unterbrochen")},
     {ENOENT, QT_TRANSLATE_NOOP("SystemReasons", "Datei oder Ordner nicht vorhanden")},
@@ -37,6 +38,26 @@ constexpr Reason Reasons[] = {
     {ETXTBSY, QT_TRANSLATE_NOOP("SystemReasons", "Programmdatei wird gerade benutzt")},
     {EINVAL, QT_TRANSLATE_NOOP("SystemReasons", "Ungültiges Argument")},
     {ENOMEM, QT_TRANSLATE_NOOP("SystemReasons", "Nicht genügend Speicher")},
+    {EPIPE, QT_TRANSLATE_NOOP("SystemReasons", "Der Leser der Pipe hat sie geschlossen")},
+    {EBADF, QT_TRANSLATE_NOOP("SystemReasons", "Ungültiger Dateideskriptor")},
+    {EAGAIN, QT_TRANSLATE_NOOP("SystemReasons", "Ressource vorübergehend nicht verfügbar")},
+    {ENXIO, QT_TRANSLATE_NOOP("SystemReasons", "Gerät oder Adresse nicht vorhanden")},
+    {ENODEV, QT_TRANSLATE_NOOP("SystemReasons", "Gerät nicht vorhanden")},
+    {ESPIPE, QT_TRANSLATE_NOOP("SystemReasons", "Keine Positionierung möglich")},
+    {EEXIST, QT_TRANSLATE_NOOP("SystemReasons", "Datei existiert bereits")},
+    {ENOTEMPTY, QT_TRANSLATE_NOOP("SystemReasons", "Ordner ist nicht leer")},
+    {EMLINK, QT_TRANSLATE_NOOP("SystemReasons", "Zu viele Verknüpfungen")},
+    {EOVERFLOW, QT_TRANSLATE_NOOP("SystemReasons", "Wert zu groß für den Datentyp")},
+    {EOPNOTSUPP, QT_TRANSLATE_NOOP("SystemReasons", "Vorgang nicht unterstützt")},
+    {ENOSYS, QT_TRANSLATE_NOOP("SystemReasons", "Funktion nicht implementiert")},
+    {ENOTTY, QT_TRANSLATE_NOOP("SystemReasons", "Unpassender Steuerbefehl für das Gerät")},
+    {ESTALE, QT_TRANSLATE_NOOP("SystemReasons", "Veralteter Dateiverweis")},
+    {EUCLEAN, QT_TRANSLATE_NOOP("SystemReasons", "Dateisystem muss bereinigt werden")},
+    {ENOLCK, QT_TRANSLATE_NOOP("SystemReasons", "Keine Sperren verfügbar")},
+    {EFAULT, QT_TRANSLATE_NOOP("SystemReasons", "Ungültige Adresse")},
+    {ECONNRESET, QT_TRANSLATE_NOOP("SystemReasons", "Verbindung vom Gegenüber zurückgesetzt")},
+    {ENOTCONN, QT_TRANSLATE_NOOP("SystemReasons", "Nicht verbunden")},
+    {ETIMEDOUT, QT_TRANSLATE_NOOP("SystemReasons", "Zeitüberschreitung")},
 };
 
 const Reason *KnownReason(int errorNumber) {

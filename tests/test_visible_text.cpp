@@ -47,6 +47,19 @@ const VisibleCase VisibleCases[] = {
      "a\xe2\x80\xa8"
      "b\xe2\x80\xa9",
      "a\\u2028b\\u2029"},
+    {"right-to-left override that would show the name reversed",
+     "Rechnung\xe2\x80\xae"
+     "fdp.exe",
+     "Rechnung\\u202efdp.exe"},
+    {"embeddings and their end", "\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad",
+     "\\u202a\\u202b\\u202c\\u202d"},
+    {"isolates", "\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9",
+     "\\u2066\\u2067\\u2068\\u2069"},
+    {"marks", "a\xe2\x80\x8e\xe2\x80\x8f", "a\\u200e\\u200f"},
+    {"neighbours that reorder nothing", "\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5",
+     "\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5"},
+    {"Hebrew letters show as themselves", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.txt",
+     "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.txt"},
 };
 
 TEST(VisibleName, ShowsEveryNameOnOneReadableLine) {

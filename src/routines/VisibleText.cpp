@@ -78,6 +78,18 @@ std::size_t SequenceLength(std::string_view bytes, char32_t &codePoint) {
     return length;
 }
 
+bool IsLineBreak(char32_t codePoint) {
+    return codePoint == 0x2028 || codePoint == 0x2029;
+}
+
+// Marks, embeddings, overrides and isolates reorder what follows them: shown as they are,
+// a name could read backwards or pass for another.
+bool IsBidiControl(char32_t codePoint) {
+    return codePoint == 0x200e || codePoint == 0x200f ||
+           (codePoint >= 0x202a && codePoint <= 0x202e) ||
+           (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
 }  // namespace
 
 QString VisibleName(std::string_view rawName) {
@@ -99,7 +111,7 @@ QString VisibleName(std::string_view rawName) {
         }
         if (codePoint <= 0x9f) {
             AppendHexEscape(shown, codePoint, 'x');
-        } else if (codePoint == 0x2028 || codePoint == 0x2029) {
+        } else if (IsLineBreak(codePoint) || IsBidiControl(codePoint)) {
             AppendHexEscape(shown, codePoint, 'u');
         } else {
             shown += QString::fromUcs4(&codePoint, 1);

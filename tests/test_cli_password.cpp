@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <future>
 #include <string>
 #include <thread>
@@ -153,13 +154,22 @@ TEST(CliGivenPassword, IsCheckedBeforeAnyFile) {
               PasswordState::Refused);
 }
 
-// Every run of the call gets the same password, however many ask at once.
-TEST(CliSession, SharesOnePasswordAmongConcurrentRuns) {
+CallPassword Known(const std::string &text) {
     CallPassword given;
     given.state = PasswordState::Known;
-    given.bytes = SecretBytes(6);
-    std::ranges::copy(std::string("geheim"), given.bytes.bytes().begin());
-    Session session({}, std::nullopt, std::move(given));
+    given.bytes = SecretBytes(text.size());
+    std::ranges::copy(text, given.bytes.bytes().begin());
+    return given;
+}
+
+// Every run of the call gets the same password, however many ask at once, and its source
+// is read once.
+TEST(CliSession, SharesOnePasswordAmongConcurrentRuns) {
+    std::atomic<int> reads = 0;
+    Session session({}, std::nullopt, [&reads](PasswordPurpose, Terminal *) {
+        ++reads;
+        return Known("geheim");
+    });
     std::vector<std::future<std::string>> asked;
     for (int run = 0; run < 8; ++run) {
         asked.push_back(std::async(std::launch::async, [&session] {
@@ -175,13 +185,38 @@ TEST(CliSession, SharesOnePasswordAmongConcurrentRuns) {
         EXPECT_EQ(answer.get(), "geheim");
     }
     EXPECT_FALSE(session.stopping());
+    EXPECT_EQ(reads, 1);
 }
 
+// Nothing asks for the password's source before a run needs it: a call whose files all
+// fail never names the missing terminal.
 TEST(CliSession, WithoutTerminalOrGivenPasswordNoRunGetsOne) {
-    Session session({}, std::nullopt, std::nullopt);
+    Session session({}, std::nullopt, {});
+    EXPECT_FALSE(session.passwordRefused()) << "not asked yet";
+    EXPECT_FALSE(session.stopping());
     EXPECT_FALSE(session.password());
     EXPECT_TRUE(session.passwordRefused());
     EXPECT_TRUE(session.stopping());
+}
+
+// A renamed container that is not encrypted again leaves the call with nothing to encrypt:
+// the password is then read as for decrypting, with no new-password rules.
+TEST(CliSession, APasswordForDecryptingOnlyOnceNothingIsLeftToEncrypt) {
+    for (const int filesToEncrypt : {1, 2}) {
+        SessionSetup setup;
+        setup.purpose = PasswordPurpose::NewContainer;
+        setup.filesToEncrypt = filesToEncrypt;
+        std::optional<PasswordPurpose> asked;
+        Session session(setup, std::nullopt, [&asked](PasswordPurpose purpose, Terminal *) {
+            asked = purpose;
+            return Known("geheim");
+        });
+        EXPECT_EQ(session.renamedContainer("Ablage.bin"), DoubtAnswer::Skip);
+        ASSERT_TRUE(session.password());
+        EXPECT_EQ(asked, filesToEncrypt == 1 ? PasswordPurpose::OpenContainer
+                                             : PasswordPurpose::NewContainer)
+            << filesToEncrypt;
+    }
 }
 
 }  // namespace

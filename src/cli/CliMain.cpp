@@ -138,32 +138,24 @@ int Run(const CliRequest &request) {
     }
     ProgramState state;
     state.CryptAlgId = AlgorithmFor(request);
-    const PasswordPurpose purpose = PurposeOf(plan, state.CryptAlgId);
-    std::optional<Terminal> terminal = Terminal::Open();
-    std::optional<CallPassword> given;
+    // The password's source is looked at only when a file needs it: a missing or wrong
+    // file is named first.
+    GivenPassword given;
     if (request.passwordFile || request.passwordDescriptor) {
-        given = ReadGivenPassword(request, purpose, terminal ? &*terminal : nullptr);
-        if (given->state != PasswordState::Known) {
-            Say(given->state == PasswordState::Refused
-                    ? given->refusal
-                    : Text(QT_TRANSLATE_NOOP("CliMain", "Abgebrochen.")));
-            return static_cast<int>(given->state == PasswordState::Refused ? ExitStatus::Failed
-                                                                           : ExitStatus::Cancelled);
-        }
-    } else if (!terminal) {
-        Say(Text(QT_TRANSLATE_NOOP("CliMain",
-                                   "Kein Terminal für die Passworteingabe: bitte --password-file "
-                                   "oder --password-fd angeben.")));
-        return static_cast<int>(ExitStatus::Failed);
+        given = [&request](PasswordPurpose purpose, Terminal *terminal) {
+            return ReadGivenPassword(request, purpose, terminal);
+        };
     }
     SessionSetup setup;
-    setup.purpose = purpose;
+    setup.purpose = PurposeOf(plan, state.CryptAlgId);
     setup.prompt = PromptOf(plan);
+    setup.decryptingPrompt = DecryptingPrompt();
+    setup.filesToEncrypt = FilesToEncrypt(plan);
     setup.showProgress = ::isatty(STDERR_FILENO) == 1 && !request.quiet;
     setup.bytesTotal = plan.bytesTotal;
     setup.files = static_cast<int>(plan.jobs.size());
     setup.force = request.force;
-    Session session(setup, std::move(terminal), std::move(given));
+    Session session(setup, Terminal::Open(), std::move(given));
     const std::vector<FileOutcome> outcomes = RunBatch(state, session, plan.jobs, JobsFor(request));
     return Summarize(plan.jobs, outcomes, request.quiet);
 }

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 
 #include "run/Container.h"
@@ -86,7 +88,17 @@ QString PromptOf(const Plan &plan) {
         return Text(QT_TRANSLATE_NOOP("Plan", "Passwort zum Ver- und Entschlüsseln: "));
     }
     return plan.encrypts ? Text(QT_TRANSLATE_NOOP("Plan", "Passwort zum Verschlüsseln: "))
-                         : Text(QT_TRANSLATE_NOOP("Plan", "Passwort zum Entschlüsseln: "));
+                         : DecryptingPrompt();
+}
+
+QString DecryptingPrompt() {
+    return Text(QT_TRANSLATE_NOOP("Plan", "Passwort zum Entschlüsseln: "));
+}
+
+int FilesToEncrypt(const Plan &plan) {
+    return static_cast<int>(std::ranges::count_if(plan.jobs, [](const FileJob &job) {
+        return !RunDecrypts(job.request.path, job.request.direction);
+    }));
 }
 
 }  // namespace nachtwache::cli

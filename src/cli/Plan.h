@@ -40,5 +40,7 @@ struct Plan {
 // the strong container (algorithm 4) take any character.
 [[nodiscard]] PasswordPurpose PurposeOf(const Plan &plan, std::int16_t algorithmId = 1);
 [[nodiscard]] QString PromptOf(const Plan &plan);
+[[nodiscard]] QString DecryptingPrompt();
+[[nodiscard]] int FilesToEncrypt(const Plan &plan);
 
 }  // namespace nachtwache::cli

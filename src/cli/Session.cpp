@@ -36,20 +36,38 @@ QByteArray Prefixed(const std::string &file, const QString &text) {
 
 }  // namespace
 
-Session::Session(SessionSetup setup, std::optional<Terminal> terminal,
-                 std::optional<CallPassword> given)
+Session::Session(SessionSetup setup, std::optional<Terminal> terminal, GivenPassword given)
     : setup_(std::move(setup)),
       terminal_(std::move(terminal)),
-      password_(std::move(given)),
-      passwordTyped_(!password_.has_value()) {}
+      given_(std::move(given)),
+      filesToEncrypt_(setup_.filesToEncrypt),
+      passwordTyped_(!given_) {}
+
+CallPassword Session::obtainPassword() {
+    const bool decryptingOnly = setup_.purpose != PasswordPurpose::OpenContainer &&
+                                filesToEncrypt_ <= 0 && setup_.filesToEncrypt > 0;
+    const PasswordPurpose purpose =
+        decryptingOnly ? PasswordPurpose::OpenContainer : setup_.purpose;
+    if (given_) {
+        return given_(purpose, terminal_ ? &*terminal_ : nullptr);
+    }
+    if (!terminal_) {
+        return {PasswordState::Refused,
+                {},
+                Text(QT_TRANSLATE_NOOP("Session",
+                                       "Kein Terminal für die Passworteingabe: bitte "
+                                       "--password-file oder --password-fd angeben."))};
+    }
+    return AskOnTerminal(*terminal_, purpose,
+                         decryptingOnly ? setup_.decryptingPrompt : setup_.prompt);
+}
 
 std::optional<SecretBytes> Session::password() {
     std::lock_guard lock(passwordMutex_);
     if (!password_) {
         std::lock_guard output(outputMutex_);
         clearProgressLine();
-        password_ = terminal_ ? AskOnTerminal(*terminal_, setup_.purpose, setup_.prompt)
-                              : CallPassword{PasswordState::Refused, {}, {}};
+        password_ = obtainPassword();
         if (password_->state == PasswordState::Refused && !password_->refusal.isEmpty()) {
             writeError(QByteArray(ProgramName) + ": " + password_->refusal.toUtf8() + '\n');
         }
@@ -108,11 +126,17 @@ DoubtAnswer Session::renamedContainer(const std::string &file) {
     std::lock_guard passwordLock(passwordMutex_);
     std::lock_guard lock(outputMutex_);
     clearProgressLine();
-    return askOrGiveUp(file, Sentence(Refusal{Reason::AlreadyEncrypted, file, 0, 0}),
-                       Text(QT_TRANSLATE_NOOP("Session", "Jetzt entschlüsseln?")),
-                       Text(QT_TRANSLATE_NOOP("Session",
-                                              "Es wurde nichts geschrieben; -d entschlüsselt sie, "
-                                              "-e verschlüsselt sie noch einmal.")));
+    const DoubtAnswer answer =
+        askOrGiveUp(file, Sentence(Refusal{Reason::AlreadyEncrypted, file, 0, 0}),
+                    Text(QT_TRANSLATE_NOOP("Session", "Jetzt entschlüsseln?")),
+                    Text(QT_TRANSLATE_NOOP("Session",
+                                           "Es wurde nichts geschrieben; -d entschlüsselt sie, "
+                                           "-e verschlüsselt sie noch einmal.")));
+    if (answer != DoubtAnswer::Cancel) {
+        // Decrypted or given up, it will not be encrypted.
+        --filesToEncrypt_;
+    }
+    return answer;
 }
 
 std::optional<DoubtAnswer> Session::askAgainIfAllowed(const std::string &file, const QString &why) {

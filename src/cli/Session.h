@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ namespace nachtwache::cli {
 struct SessionSetup {
     PasswordPurpose purpose = PasswordPurpose::OpenContainer;
     QString prompt;
+    // When every file to encrypt turned out a container to decrypt: asked once, so.
+    QString decryptingPrompt;
+    int filesToEncrypt = 0;
     bool showProgress = false;  // standard error is a terminal and -q was not given
     std::optional<std::uint64_t> bytesTotal;
     int files = 0;
@@ -36,12 +40,14 @@ enum class DoubtAnswer {
     Cancel,    // the user cancelled the whole call
 };
 
+// Reads the password given through --password-file or --password-fd, for this purpose.
+using GivenPassword = std::function<CallPassword(PasswordPurpose, Terminal *)>;
+
 class Session {
 public:
-    // given: the password read beforehand; without it the terminal is asked when a run
-    // first needs it.
-    Session(SessionSetup setup, std::optional<Terminal> terminal,
-            std::optional<CallPassword> given);
+    // given: where the password was given; without it the terminal is asked. Either is
+    // asked only when a run first needs the password, after its file was looked at.
+    Session(SessionSetup setup, std::optional<Terminal> terminal, GivenPassword given);
 
     // A copy of the call's password; empty when it was cancelled or refused.
     [[nodiscard]] std::optional<SecretBytes> password();
@@ -61,7 +67,8 @@ public:
     // (Skip), said so.
     DoubtAnswer wrongPassword(const std::string &file);
     // A file to encrypt is a container already: GoOn to decrypt it, when a terminal says
-    // so; otherwise Skip, said so (-e encrypts it again), or Cancel.
+    // so; otherwise Skip, said so (-e encrypts it again), or Cancel. Once no file is left
+    // to encrypt, the password is asked for as for decrypting: once.
     DoubtAnswer renamedContainer(const std::string &file);
     // A line of the program's own on standard error.
     void say(const QString &line);
@@ -87,6 +94,8 @@ private:
     // The terminal's yes (GoOn), Ctrl-C (Cancel), or else givenUp said (Skip).
     DoubtAnswer askOrGiveUp(const std::string &file, const QString &found, const QString &question,
                             const QString &givenUp);
+    // Expects passwordMutex_ and outputMutex_ to be held.
+    CallPassword obtainPassword();
     // These two expect outputMutex_ to be held.
     void writeError(const QByteArray &bytes);
     void clearProgressLine();
@@ -96,6 +105,8 @@ private:
 
     mutable std::mutex passwordMutex_;  // taken before outputMutex_, never after
     std::optional<CallPassword> password_;
+    const GivenPassword given_;
+    int filesToEncrypt_;
     std::atomic<bool> passwordUnavailable_{false};
     const bool passwordTyped_;
     int passwordRetries_ = 0;

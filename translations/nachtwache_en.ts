@@ -75,14 +75,6 @@
         <translation>Cancelled; no unfinished file was left behind.</translation>
     </message>
     <message>
-        <source>Abgebrochen.</source>
-        <translation>Cancelled.</translation>
-    </message>
-    <message>
-        <source>Kein Terminal für die Passworteingabe: bitte --password-file oder --password-fd angeben.</source>
-        <translation>No terminal to type the password on: please give --password-file or --password-fd.</translation>
-    </message>
-    <message>
         <source>Hilfe: %1 --help</source>
         <translation>Help: %1 --help</translation>
     </message>
@@ -557,10 +549,6 @@ It applies until Nachtwache is closed.</translation>
         <translation>The file\n%1\ncannot be accessed:\n%2</translation>
     </message>
     <message>
-        <source>Aus dem Namen\n%1\nlässt sich kein Name für die entschlüsselte Datei bilden, weil vor &quot;.nachtwache&quot; nichts steht.\n\nBitte benennen Sie die Datei um, zum Beispiel in &quot;Datei.nachtwache&quot;.</source>
-        <translation>No name for the decrypted file can be made from the name\n%1\nbecause nothing comes before &quot;.nachtwache&quot;.\n\nPlease rename the file, for example to &quot;File.nachtwache&quot;.</translation>
-    </message>
-    <message>
         <source>Den Namen\n%1\ngibt es schon; Vorhandenes wird nie überschrieben.\n\nEs wurde nichts geschrieben.</source>
         <translation>The name\n%1\nis already taken; existing files are never overwritten.\n\nNothing was written.</translation>
     </message>
@@ -613,12 +601,60 @@ It applies until Nachtwache is closed.</translation>
         <translation>The file\n%1\nrequires more memory or computing time for its key than Nachtwache allows; it is damaged or was not made by Nachtwache.\n\nNothing was written.</translation>
     </message>
     <message>
-        <source>Für den Schlüssel der Datei\n%1\nfehlt der Arbeitsspeicher (etwa 256 MB).\n\nEs wurde nichts geschrieben.</source>
-        <translation>There is not enough memory (about 256 MB) for the key of the file\n%1\n\nNothing was written.</translation>
-    </message>
-    <message>
         <source>Die Datei\n%1\nist beschädigt oder unvollständig.\n\nDie Ausgabe ist unvollständig.</source>
         <translation>The file\n%1\nis damaged or incomplete.\n\nThe output is incomplete.</translation>
+    </message>
+    <message>
+        <source>%1 ist ein Ordner.</source>
+        <translation>%1 is a folder.</translation>
+    </message>
+    <message>
+        <source>%1 ist keine gewöhnliche Datei (%2); für eine Pipe: -</source>
+        <translation>%1 is not a regular file (%2); for a pipe: -</translation>
+    </message>
+    <message>
+        <source>%1 ist kein Nachtwache-Container.</source>
+        <translation>%1 is not a Nachtwache container.</translation>
+    </message>
+    <message>
+        <source>%1 ist ein Nachtwache-Container einer Version, die dieses Programm nicht lesen kann.</source>
+        <translation>%1 is a Nachtwache container of a version this program cannot read.</translation>
+    </message>
+    <message>
+        <source>Aus dem Namen\n%1\nlässt sich kein Name für die entschlüsselte Datei bilden, weil vor &quot;.nachtwache&quot; kein Name steht (nichts, &quot;.&quot; oder &quot;..&quot;).\n\nBitte benennen Sie die Datei um, zum Beispiel in &quot;Datei.nachtwache&quot;.</source>
+        <translation>No name for the decrypted file can be made from the name\n%1\nbecause no name comes before &quot;.nachtwache&quot; (nothing, &quot;.&quot; or &quot;..&quot;).\n\nPlease rename the file, for example to &quot;File.nachtwache&quot;.</translation>
+    </message>
+    <message>
+        <source>Die Datei\n%1\nverlangt für ihren Schlüssel weniger Speicher oder Rechenzeit, als Nachtwache mindestens verlangt; sie ist beschädigt oder nicht von Nachtwache.\n\nEs wurde nichts geschrieben.</source>
+        <translation>The file\n%1\nasks less memory or computing time for its key than Nachtwache requires at least; it is damaged or not made by Nachtwache.\n\nNothing was written.</translation>
+    </message>
+    <message>
+        <source>Für den Schlüssel der Datei\n%1\nfehlt der Arbeitsspeicher: er verlangt %2 MiB.\n\nEs wurde nichts geschrieben.</source>
+        <translation>There is not enough memory for the key of the file\n%1\nwhich asks for %2 MiB.\n\nNothing was written.</translation>
+    </message>
+    <message>
+        <source>FIFO</source>
+        <translation>FIFO</translation>
+    </message>
+    <message>
+        <source>zeichenorientiertes Gerät</source>
+        <translation>character device</translation>
+    </message>
+    <message>
+        <source>blockorientiertes Gerät</source>
+        <translation>block device</translation>
+    </message>
+    <message>
+        <source>Socket</source>
+        <translation>socket</translation>
+    </message>
+    <message>
+        <source>Ordner</source>
+        <translation>folder</translation>
+    </message>
+    <message>
+        <source>unbekannter Dateityp</source>
+        <translation>unknown file type</translation>
     </message>
 </context>
 <context>
@@ -650,6 +686,10 @@ It applies until Nachtwache is closed.</translation>
     <message>
         <source>Standardausgabe</source>
         <translation>standard output</translation>
+    </message>
+    <message>
+        <source>Kein Terminal für die Passworteingabe: bitte --password-file oder --password-fd angeben.</source>
+        <translation>No terminal to type the password on: please give --password-file or --password-fd.</translation>
     </message>
 </context>
 <context>
@@ -765,6 +805,86 @@ In a terminal, nachtwache-cli encrypts and decrypts the same files (see &quot;ma
     <message>
         <source>Systemfehler %1</source>
         <translation>System error %1</translation>
+    </message>
+    <message>
+        <source>Der Leser der Pipe hat sie geschlossen</source>
+        <translation>Broken pipe</translation>
+    </message>
+    <message>
+        <source>Ungültiger Dateideskriptor</source>
+        <translation>Bad file descriptor</translation>
+    </message>
+    <message>
+        <source>Ressource vorübergehend nicht verfügbar</source>
+        <translation>Resource temporarily unavailable</translation>
+    </message>
+    <message>
+        <source>Gerät oder Adresse nicht vorhanden</source>
+        <translation>No such device or address</translation>
+    </message>
+    <message>
+        <source>Gerät nicht vorhanden</source>
+        <translation>No such device</translation>
+    </message>
+    <message>
+        <source>Keine Positionierung möglich</source>
+        <translation>Illegal seek</translation>
+    </message>
+    <message>
+        <source>Datei existiert bereits</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>Ordner ist nicht leer</source>
+        <translation>Directory not empty</translation>
+    </message>
+    <message>
+        <source>Zu viele Verknüpfungen</source>
+        <translation>Too many links</translation>
+    </message>
+    <message>
+        <source>Wert zu groß für den Datentyp</source>
+        <translation>Value too large for defined data type</translation>
+    </message>
+    <message>
+        <source>Vorgang nicht unterstützt</source>
+        <translation>Operation not supported</translation>
+    </message>
+    <message>
+        <source>Funktion nicht implementiert</source>
+        <translation>Function not implemented</translation>
+    </message>
+    <message>
+        <source>Unpassender Steuerbefehl für das Gerät</source>
+        <translation>Inappropriate ioctl for device</translation>
+    </message>
+    <message>
+        <source>Veralteter Dateiverweis</source>
+        <translation>Stale file handle</translation>
+    </message>
+    <message>
+        <source>Dateisystem muss bereinigt werden</source>
+        <translation>Structure needs cleaning</translation>
+    </message>
+    <message>
+        <source>Keine Sperren verfügbar</source>
+        <translation>No locks available</translation>
+    </message>
+    <message>
+        <source>Ungültige Adresse</source>
+        <translation>Bad address</translation>
+    </message>
+    <message>
+        <source>Verbindung vom Gegenüber zurückgesetzt</source>
+        <translation>Connection reset by peer</translation>
+    </message>
+    <message>
+        <source>Nicht verbunden</source>
+        <translation>Transport endpoint is not connected</translation>
+    </message>
+    <message>
+        <source>Zeitüberschreitung</source>
+        <translation>Connection timed out</translation>
     </message>
 </context>
 <context>

@@ -343,6 +343,57 @@ INSTANTIATE_TEST_SUITE_P(Rows, InjectedFaultTest,
                                     std::get<1>(info.param).name;
                          });
 
+// Without unnamed files and without a rename that refuses to replace, the fallback names
+// the file a second way: a taken name must stay as it was and the output be numbered.
+class NoRenameWithoutReplaceTest : public testing::TestWithParam<Direction> {};
+
+TEST_P(NoRenameWithoutReplaceTest, LeavesATakenNameAloneAndNumbers) {
+    if (!StraceAvailable()) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    const Direction &direction = GetParam();
+    TempFolder folder;
+    const bool encrypting = direction.source == Encrypt.source;
+    WriteBytes(folder / direction.source, encrypting ? Plain : Container);
+    const Bytes occupant = Pattern(5000);
+    WriteBytes(folder / direction.output, occupant);
+    const Snapshot before = folder.snapshot();
+    TempFolder logs;
+    const std::string log = logs / "strace.log";
+    std::vector<std::string> arguments{"env",
+                                       "ASAN_OPTIONS=detect_leaks=0",
+                                       "strace",
+                                       "-f",
+                                       "-qq",
+                                       "-o",
+                                       log,
+                                       "-P",
+                                       folder.path(),
+                                       "-e",
+                                       "inject=openat:error=EOPNOTSUPP:when=2",
+                                       "-e",
+                                       "inject=renameat2:error=EINVAL"};
+    for (const auto &argument : RunnerArguments(folder / direction.source)) {
+        arguments.push_back(argument);
+    }
+    const ProcessResult result = RunProcess(arguments);
+    EXPECT_EQ(result.status, 0) << result.output;
+    ExpectOnlyAdded(before, folder.snapshot(), NumberedName(direction.output, 1),
+                    encrypting ? Container : Plain);
+    EXPECT_EQ(ReadBytes(folder / direction.output), occupant);
+    // The way out was taken: the rename without replacing was refused at least once.
+    std::ifstream lines(log);
+    bool refused = false;
+    for (std::string line; std::getline(lines, line);) {
+        refused = refused || (line.find("renameat2(") != std::string::npos &&
+                              line.find("INJECTED") != std::string::npos);
+    }
+    EXPECT_TRUE(refused) << "renameat2 was never called";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NoRenameWithoutReplaceTest, testing::Values(Encrypt, Decrypt),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // --- A small file system that fills up -------------------------------------------------
 
 TEST(DiskFull, SmallFileSystemLeavesNothing) {

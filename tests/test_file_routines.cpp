@@ -173,12 +173,14 @@ TEST_F(FileRoutinesTest, AnyEntryTakesTheName) {
     EXPECT_FALSE(fs::exists(folder / "nirgends"));
 }
 
-TEST_F(FileRoutinesTest, ReplacingNumberingOverwritesARegularFile) {
+// The original replaced a file for any flag but 1; nothing here ever does.
+TEST_F(FileRoutinesTest, AnyNumberingFlagLeavesATakenNameAlone) {
     WriteBytes(folder / "Brief.doc", BytesOf("ein viel längerer alter Inhalt"));
     const WriteOutcome outcome =
-        WriteFileNumbered(folder / "Brief.doc", BytesOf("neu"), Numbering::ReplaceExisting);
-    EXPECT_EQ(outcome.name, folder / "Brief.doc");
-    EXPECT_EQ(ReadBytes(folder / "Brief.doc"), BytesOf("neu"));
+        WriteFileNumbered(folder / "Brief.doc", BytesOf("neu"), static_cast<Numbering>(0));
+    EXPECT_EQ(outcome.name, folder / "Brief(1).doc");
+    EXPECT_EQ(ReadBytes(folder / "Brief.doc"), BytesOf("ein viel längerer alter Inhalt"));
+    EXPECT_EQ(ReadBytes(folder / "Brief(1).doc"), BytesOf("neu"));
 }
 
 TEST_F(FileRoutinesTest, FailedCreationLeavesNothing) {

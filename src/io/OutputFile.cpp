@@ -367,19 +367,6 @@ WriteOutcome OutputFile::publish(const NameSequence &names) {
     return finishUnder(published, error);
 }
 
-WriteOutcome OutputFile::publishReplacing() {
-    if (const int error = prepareForName(); error != 0) {
-        return {name_, error};
-    }
-    struct stat status {};
-    int error = 0;
-    if (::fstatat(folder_.get(), EntryOf(name_).c_str(), &status, 0) == 0 &&
-        S_ISREG(status.st_mode) && ::unlinkat(folder_.get(), EntryOf(name_).c_str(), 0) != 0) {
-        error = errno;
-    }
-    return finishUnder(name_, error == 0 ? linkUnder(EntryOf(name_)) : error);
-}
-
 WriteOutcome OutputFile::finishUnder(const std::string &published, int error) {
     if (error == 0) {
         error = file_.close();

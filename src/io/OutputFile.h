@@ -65,12 +65,10 @@ public:
     // a copy never grants more than its source (see NewFileMode).
     void limitPermissionsTo(std::uint32_t permissions) { permissionLimit_ = permissions; }
 
-    // Syncs the content, gives it its mode (NewFileMode) and names it. publish takes the
-    // first name of the sequence that is free and never replaces anything;
-    // publishReplacing takes the name given at creation, replacing a regular file there.
+    // Syncs the content, gives it its mode (NewFileMode) and names it: the name given at
+    // creation, or the first of the sequence that is free; it never replaces anything.
     // Success is reported only once the folder entry is on disk too.
     [[nodiscard]] WriteOutcome publish(const NameSequence &names);
-    [[nodiscard]] WriteOutcome publishReplacing();
 
 private:
     OutputFile(std::string name, FileDescriptor folder, FileDescriptor file,

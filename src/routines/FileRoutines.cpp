@@ -57,10 +57,8 @@ WriteOutcome WriteFileNumbered(const std::string &name, std::span<const std::uin
     return PublishNumbered(output, name, numbering);
 }
 
-WriteOutcome PublishNumbered(OutputFile &output, const std::string &name, Numbering numbering) {
-    if (numbering != Numbering::NeverOverwrite) {
-        return output.publishReplacing();
-    }
+WriteOutcome PublishNumbered(OutputFile &output, const std::string &name,
+                             [[maybe_unused]] Numbering numbering) {
     return output.publish([&name](std::int32_t taken) -> std::optional<std::string> {
         std::int32_t counter = taken - 1;
         if (!Increment(counter)) {

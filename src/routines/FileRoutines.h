@@ -20,15 +20,15 @@ bool FileExists(const std::string &path);
 // result holds what was read before it; errorNumber is left alone on success.
 [[nodiscard]] Bytes ReadWholeFile(const std::string &path, int &errorNumber);
 
+// The original's flag; its only caller passed 1. Nothing here replaces a file.
 enum class Numbering : std::int32_t {
-    ReplaceExisting = 0,
     NeverOverwrite = 1,
 };
 
-// Writes content to a new file (see OutputFile). With NeverOverwrite no existing entry of
-// any kind is touched: a taken name is numbered before its last extension, Brief(1).doc,
-// Brief(2).doc and so on, also when it is taken only while the file is being written.
-// ReplaceExisting replaces a regular file under name. On failure nothing is left behind.
+// Writes content to a new file (see OutputFile). No existing entry of any kind is touched:
+// a taken name is numbered before its last extension, Brief(1).doc, Brief(2).doc and so
+// on, also when it is taken only while the file is being written. On failure nothing is
+// left behind.
 [[nodiscard]] WriteOutcome WriteFileNumbered(const std::string &name,
                                              std::span<const std::uint8_t> content,
                                              Numbering numbering);

@@ -2,6 +2,7 @@
 // whole folders of containers. The same run and containers, no window system.
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <iostream>
@@ -77,6 +78,15 @@ QString WhyNotTheStandardStreams(const Plan &plan) {
         }
     }
     return {};
+}
+
+// --password-fd 0 with "-": the password's line comes first on standard input, the data
+// after it, so the line is read before any file is looked at.
+bool PasswordPrecedesData(const CliRequest &request, const Plan &plan) {
+    return request.passwordDescriptor == STDIN_FILENO &&
+           std::ranges::any_of(plan.jobs, [](const FileJob &job) {
+               return job.request.sourceDescriptor == STDIN_FILENO;
+           });
 }
 
 int JobsFor(const CliRequest &request) {
@@ -156,6 +166,9 @@ int Run(const CliRequest &request) {
     setup.files = static_cast<int>(plan.jobs.size());
     setup.force = request.force;
     Session session(setup, Terminal::Open(), std::move(given));
+    if (PasswordPrecedesData(request, plan)) {
+        session.obtainPasswordNow();
+    }
     const std::vector<FileOutcome> outcomes = RunBatch(state, session, plan.jobs, JobsFor(request));
     return Summarize(plan.jobs, outcomes, request.quiet);
 }

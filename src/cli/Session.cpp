@@ -62,18 +62,28 @@ CallPassword Session::obtainPassword() {
                          decryptingOnly ? setup_.decryptingPrompt : setup_.prompt);
 }
 
+void Session::obtainOnce() {
+    if (password_) {
+        return;
+    }
+    std::lock_guard output(outputMutex_);
+    clearProgressLine();
+    password_ = obtainPassword();
+    if (password_->state == PasswordState::Refused && !password_->refusal.isEmpty()) {
+        writeError(QByteArray(ProgramName) + ": " + password_->refusal.toUtf8() + '\n');
+    }
+    passwordUnavailable_ = password_->state != PasswordState::Known;
+}
+
+void Session::obtainPasswordNow() {
+    std::lock_guard lock(passwordMutex_);
+    obtainOnce();
+}
+
 std::optional<SecretBytes> Session::password() {
     std::lock_guard lock(passwordMutex_);
-    if (!password_) {
-        std::lock_guard output(outputMutex_);
-        clearProgressLine();
-        password_ = obtainPassword();
-        if (password_->state == PasswordState::Refused && !password_->refusal.isEmpty()) {
-            writeError(QByteArray(ProgramName) + ": " + password_->refusal.toUtf8() + '\n');
-        }
-    }
+    obtainOnce();
     if (password_->state != PasswordState::Known) {
-        passwordUnavailable_ = true;
         return std::nullopt;
     }
     return CopyOf(password_->bytes);

@@ -51,6 +51,9 @@ public:
 
     // A copy of the call's password; empty when it was cancelled or refused.
     [[nodiscard]] std::optional<SecretBytes> password();
+    // Obtains the password now, before any file is looked at: for a password whose line
+    // comes first on the standard input that a file is read from.
+    void obtainPasswordNow();
     [[nodiscard]] bool passwordRefused() const;
     // True once no further file should start: interrupted, or no password to be had.
     [[nodiscard]] bool stopping() const;
@@ -94,6 +97,8 @@ private:
     // The terminal's yes (GoOn), Ctrl-C (Cancel), or else givenUp said (Skip).
     DoubtAnswer askOrGiveUp(const std::string &file, const QString &found, const QString &question,
                             const QString &givenUp);
+    // Expects passwordMutex_ to be held.
+    void obtainOnce();
     // Expects passwordMutex_ and outputMutex_ to be held.
     CallPassword obtainPassword();
     // These two expect outputMutex_ to be held.

@@ -149,3 +149,18 @@ status=$?
 end_row 0 "Ablage(1).bin Ablage.bin" "Passwort zum Entschlüsseln"
 never_said "Passwort wiederholen|Passwort zum Verschlüsseln"
 check "$row: the decrypted file is the letter" cmp -s "$folder/Ablage(1).bin" "$data/Brief.txt"
+
+# --- The same sentences in English ---------------------------------------------------------
+begin_row "twin, English: a FIFO is no regular file"
+mkfifo "$folder/pipe"
+(cd "$folder" && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8 \
+    setsid -w "$cli" --password-file "$slips_password" -e pipe 2>"$said_file" </dev/null)
+status=$?
+end_row 1 "pipe" "pipe is not a regular file \(FIFO\); for a pipe: -"
+
+begin_row "twin, English: -d on a plain file is no container"
+cp "$data/Brief.txt" "$folder/Letter.txt"
+(cd "$folder" && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8 \
+    setsid -w "$cli" --password-file "$slips_password" -d Letter.txt 2>"$said_file" </dev/null)
+status=$?
+end_row 1 "Letter.txt" "Letter.txt is not a Nachtwache container\."

@@ -484,6 +484,10 @@ It applies until Nachtwache is closed.</translation>
         <source>Passwort zum Entschlüsseln: </source>
         <translation>Password to decrypt: </translation>
     </message>
+    <message>
+        <source>Ein leerer Name (&quot;&quot;) bezeichnet keine Datei.</source>
+        <translation>An empty name (&quot;&quot;) names no file.</translation>
+    </message>
 </context>
 <context>
     <name>ProductInfo</name>

@@ -51,6 +51,12 @@ Plan MakePlan(const CliRequest &request, const StandardStreams &streams) {
     Plan plan;
     plan.bytesTotal = 0;
     for (const std::string &file : request.files) {
+        if (file.empty()) {
+            // The run's word for it is the original's one-file message, which is not the
+            // reason here.
+            plan.error =
+                Text(QT_TRANSLATE_NOOP("Plan", "Ein leerer Name (\"\") bezeichnet keine Datei."));
+        }
         FileJob job = JobFor(request, file);
         if (job.request.sourceDescriptor >= 0 && streams.inputIsTerminal) {
             plan.error = Text(QT_TRANSLATE_NOOP(

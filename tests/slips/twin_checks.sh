@@ -51,6 +51,11 @@ end_row 1 "Brief.txt" "fehlt.txt gibt es nicht"
 check "$row: then the missing terminal" grep -q "Kein Terminal" "$said_file"
 
 # --- Every refusal names the real reason ---------------------------------------------------
+begin_row "twin: an empty name names no file"
+detached_twin --password-file "$slips_password" ""
+end_row 1 "" 'Ein leerer Name \(""\) bezeichnet keine Datei'
+never_said "nur jeweils eine Datei"
+
 begin_row "twin: . is a folder"
 detached_twin --password-file "$slips_password" .
 end_row 1 "" "\. ist ein Ordner\."

@@ -189,14 +189,30 @@ TEST(CliSession, SharesOnePasswordAmongConcurrentRuns) {
 }
 
 // Nothing asks for the password's source before a run needs it: a call whose files all
-// fail never names the missing terminal.
+// fail never names the missing terminal. Once refused, the further files are still looked
+// at, so that each names its own fault.
 TEST(CliSession, WithoutTerminalOrGivenPasswordNoRunGetsOne) {
     Session session({}, std::nullopt, {});
     EXPECT_FALSE(session.passwordRefused()) << "not asked yet";
     EXPECT_FALSE(session.stopping());
     EXPECT_FALSE(session.password());
     EXPECT_TRUE(session.passwordRefused());
+    EXPECT_FALSE(session.stopping());
+    EXPECT_FALSE(session.password()) << "and it stays refused";
+}
+
+// A cancelled password ends the call: no further file starts.
+TEST(CliSession, ACancelledPasswordStopsTheCall) {
+    int reads = 0;
+    Session session({}, std::nullopt, [&reads](PasswordPurpose, Terminal *) {
+        ++reads;
+        return CallPassword{PasswordState::Cancelled, {}, {}};
+    });
+    EXPECT_FALSE(session.password());
+    EXPECT_FALSE(session.passwordRefused());
     EXPECT_TRUE(session.stopping());
+    EXPECT_FALSE(session.password());
+    EXPECT_EQ(reads, 1);
 }
 
 // A renamed container that is not encrypted again leaves the call with nothing to encrypt:

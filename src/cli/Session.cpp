@@ -72,7 +72,7 @@ void Session::obtainOnce() {
     if (password_->state == PasswordState::Refused && !password_->refusal.isEmpty()) {
         writeError(QByteArray(ProgramName) + ": " + password_->refusal.toUtf8() + '\n');
     }
-    passwordUnavailable_ = password_->state != PasswordState::Known;
+    passwordCancelled_ = password_->state == PasswordState::Cancelled;
 }
 
 void Session::obtainPasswordNow() {
@@ -95,7 +95,7 @@ bool Session::passwordRefused() const {
 }
 
 bool Session::stopping() const {
-    return PendingInterruption() != 0 || passwordUnavailable_.load();
+    return PendingInterruption() != 0 || passwordCancelled_.load();
 }
 
 void Session::report(const std::string &file, const QString &message) {

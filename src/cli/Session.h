@@ -55,7 +55,9 @@ public:
     // comes first on the standard input that a file is read from.
     void obtainPasswordNow();
     [[nodiscard]] bool passwordRefused() const;
-    // True once no further file should start: interrupted, or no password to be had.
+    // True once no further file should start: interrupted, or the password cancelled. A
+    // refused password stops nothing: each further file is still looked at, so that its
+    // own fault is named, and fails quietly where it needs the password.
     [[nodiscard]] bool stopping() const;
 
     // A message of one file's run, as one line on standard error naming the file.
@@ -112,7 +114,7 @@ private:
     std::optional<CallPassword> password_;
     const GivenPassword given_;
     int filesToEncrypt_;
-    std::atomic<bool> passwordUnavailable_{false};
+    std::atomic<bool> passwordCancelled_{false};
     const bool passwordTyped_;
     int passwordRetries_ = 0;
 

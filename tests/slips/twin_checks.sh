@@ -50,6 +50,16 @@ detached_twin -j 1 fehlt.txt Brief.txt
 end_row 1 "Brief.txt" "fehlt.txt gibt es nicht"
 check "$row: then the missing terminal" grep -q "Kein Terminal" "$said_file"
 
+begin_row "twin, no terminal: after the missing terminal, each further file's fault is named"
+cp "$data/Brief.txt" "$folder/Brief.txt"
+cp "$data/Brief.txt" "$folder/Notiz.txt"
+detached_twin -j 1 Brief.txt .. fehlt.txt Notiz.txt
+end_row 1 "Brief.txt Notiz.txt" "Kein Terminal"
+check "$row: the folder is named" grep -q "\.\. ist ein Ordner" "$said_file"
+check "$row: the missing file is named" grep -q "fehlt.txt gibt es nicht" "$said_file"
+check "$row: the terminal is said once" test "$(grep -c "Kein Terminal" "$said_file")" = 1
+check "$row: the totals" grep -q "0 von 4 Dateien fertig, 4 nicht bearbeitet" "$said_file"
+
 # --- Every refusal names the real reason ---------------------------------------------------
 begin_row "twin: an empty name names no file"
 detached_twin --password-file "$slips_password" ""

@@ -113,15 +113,20 @@ patch "$folder/gierig.nachtwache" 28 '\x00\x00\x20\x00'
 detached_twin --password-file "$slips_password" gierig.nachtwache
 end_row 1 "gierig.nachtwache" "verlangt für ihren Schlüssel mehr Speicher oder Rechenzeit"
 
-# 1 GiB for the key, under a limit of about 600 MiB of address space.
-begin_row "twin: the memory a 1 GiB container asks is named"
-cp "$data/0200/one.nachtwache" "$folder/gross.nachtwache"
-patch "$folder/gross.nachtwache" 28 '\x00\x00\x10\x00'
-(ulimit -v 600000 && detached_twin -j 1 --password-file "$slips_password" gross.nachtwache &&
-    exit "$status")
-status=$?
-end_row 1 "gross.nachtwache" "fehlt der Arbeitsspeicher: er verlangt 1024 MiB"
-never_said "256 MB"
+# 1 GiB for the key, under a limit of about 600 MiB of address space; a sanitizer's
+# shadow memory alone takes more than that.
+if ldd "$cli" 2>/dev/null | grep -q libasan; then
+    echo "skip: twin: the memory a 1 GiB container asks is named (sanitized build)"
+else
+    begin_row "twin: the memory a 1 GiB container asks is named"
+    cp "$data/0200/one.nachtwache" "$folder/gross.nachtwache"
+    patch "$folder/gross.nachtwache" 28 '\x00\x00\x10\x00'
+    (ulimit -v 600000 && detached_twin -j 1 --password-file "$slips_password" gross.nachtwache &&
+        exit "$status")
+    status=$?
+    end_row 1 "gross.nachtwache" "fehlt der Arbeitsspeicher: er verlangt 1024 MiB"
+    never_said "256 MB"
+fi
 
 begin_row "twin: a reader that went away is said in German"
 cp "$data/Brief.txt" "$folder/Brief.txt"

@@ -213,8 +213,11 @@ void QtDesktop::followWork(const QString &caption, TransferProgress &progress,
             window->setMinimumDuration(0);
             window->setAutoClose(false);
             window->setAutoReset(false);
-            QObject::connect(window.get(), &QProgressDialog::canceled,
-                             [&progress] { progress.cancelRequested = true; });
+            // The button and the window's close button say canceled; Escape says it through
+            // a shortcut of the active window, or else rejects the dialog.
+            const auto cancel = [&progress] { progress.cancelRequested = true; };
+            QObject::connect(window.get(), &QProgressDialog::canceled, cancel);
+            QObject::connect(window.get(), &QDialog::rejected, cancel);
             window->show();
         }
         if (window) {

@@ -65,62 +65,59 @@ struct CancelWay {
     std::function<void(QProgressDialog &)> cancel;
 };
 
-class CancelDuringKey : public testing::TestWithParam<CancelWay> {};
+const CancelWay Ways[] = {
+    {"Escape", [](QProgressDialog &window) { QTest::keyClick(&window, Qt::Key_Escape); }},
+    {"Abbrechen",
+     [](QProgressDialog &window) {
+         QTest::mouseClick(window.findChild<QPushButton *>(), Qt::LeftButton);
+     }},
+    // While another window of the program is the active one, Escape comes to the progress
+    // window as a key, not as its shortcut.
+    {"Escape while another window is active",
+     [](QProgressDialog &window) {
+         QWidget other(&window, Qt::Window);
+         other.show();
+         QApplication::setActiveWindow(&other);
+         EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+         QTest::keyClick(&window, Qt::Key_Escape);
+     }},
+    {"closing the window", [](QProgressDialog &window) { window.close(); }},
+};
 
 // The user types the password, waits for the progress window and cancels it: the run
 // returns within a moment, not when the derivation ends, and leaves the folder as it was.
-TEST_P(CancelDuringKey, EndsTheRunAtOnceAndWritesNothing) {
-    TempFolder folder;
-    test::WriteBytes(folder / "Akte.pdf.nachtwache", SlowContainer());
-    const auto before = folder.snapshot();
-    QtDesktop ui;
-    QElapsedTimer sinceCancel;
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        if (auto *dialog = VisibleWindow<PassWortFRM>()) {
-            QTest::keyClicks(dialog->findChild<SecretLineEdit *>(QStringLiteral("txtPassword")),
-                             QStringLiteral("geheim"));
-            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdOK")),
-                              Qt::LeftButton);
-        } else if (auto *progress = VisibleWindow<QProgressDialog>();
-                   progress && !sinceCancel.isValid()) {
-            sinceCancel.start();
-            GetParam().cancel(*progress);
-        }
-    });
-    user.start(20);
-    ProgramState state;
-    const ExitStatus status = ProcessFile(state, ui, folder / "Akte.pdf.nachtwache");
-    user.stop();
-    ASSERT_TRUE(sinceCancel.isValid()) << "the progress window came";
-    EXPECT_LT(sinceCancel.elapsed(), 500) << "the derivation, which goes on, is not waited for";
-    EXPECT_EQ(status, ExitStatus::Cancelled);
-    EXPECT_EQ(folder.snapshot(), before) << "nothing written, nothing begun left";
+// One process for all the ways, which share the container that takes seconds to make.
+TEST(CancelDuringKey, EndsTheRunAtOnceAndWritesNothing) {
+    for (const CancelWay &way : Ways) {
+        TempFolder folder;
+        test::WriteBytes(folder / "Akte.pdf.nachtwache", SlowContainer());
+        const auto before = folder.snapshot();
+        QtDesktop ui;
+        QElapsedTimer sinceCancel;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (auto *dialog = VisibleWindow<PassWortFRM>()) {
+                QTest::keyClicks(dialog->findChild<SecretLineEdit *>(QStringLiteral("txtPassword")),
+                                 QStringLiteral("geheim"));
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdOK")),
+                                  Qt::LeftButton);
+            } else if (auto *progress = VisibleWindow<QProgressDialog>();
+                       progress && !sinceCancel.isValid()) {
+                sinceCancel.start();
+                way.cancel(*progress);
+            }
+        });
+        user.start(20);
+        ProgramState state;
+        const ExitStatus status = ProcessFile(state, ui, folder / "Akte.pdf.nachtwache");
+        user.stop();
+        ASSERT_TRUE(sinceCancel.isValid()) << way.name << ": the progress window came";
+        EXPECT_LT(sinceCancel.elapsed(), 500)
+            << way.name << ": the derivation, which goes on, is not waited for";
+        EXPECT_EQ(status, ExitStatus::Cancelled) << way.name;
+        EXPECT_EQ(folder.snapshot(), before) << way.name << ": nothing written, nothing begun left";
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Ways, CancelDuringKey,
-    testing::Values(CancelWay{"Escape",
-                              [](QProgressDialog &window) {
-                                  QTest::keyClick(&window, Qt::Key_Escape);
-                              }},
-                    CancelWay{"Abbrechen",
-                              [](QProgressDialog &window) {
-                                  QTest::mouseClick(window.findChild<QPushButton *>(),
-                                                    Qt::LeftButton);
-                              }},
-                    // While another window of the program is the active one, Escape
-                    // comes to the progress window as a key, not as its shortcut.
-                    CancelWay{"EscapeWhileAnotherWindowIsActive",
-                              [](QProgressDialog &window) {
-                                  QWidget other(&window, Qt::Window);
-                                  other.show();
-                                  QApplication::setActiveWindow(&other);
-                                  EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
-                                  QTest::keyClick(&window, Qt::Key_Escape);
-                              }},
-                    CancelWay{"ClosingTheWindow", [](QProgressDialog &window) { window.close(); }}),
-    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nachtwache

@@ -136,5 +136,40 @@ TEST(MessageBox, DoubtfulPasswordWarnsAndNoAsksAgain) {
     EXPECT_TRUE(ui.decryptDespiteDoubt(doubt));
 }
 
+// "Ja" (the default) decrypts, "Nein" encrypts again; Escape and closing the question
+// cancel the run, and no third button shows.
+TEST(MessageBox, RenamedContainerQuestionHasThreeWaysOut) {
+    QtDesktop ui;
+    const QString question = QString::fromUtf8(
+        "Brief.bin ist bereits mit Nachtwache verschlüsselt. Jetzt entschlüsseln?");
+    const std::pair<std::function<void(QMessageBox &)>, RenamedContainerChoice> rows[] = {
+        {[](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Return); },
+         RenamedContainerChoice::Decrypt},
+        {[](QMessageBox &box) { Click(box, QStringLiteral("&Ja")); },
+         RenamedContainerChoice::Decrypt},
+        {[](QMessageBox &box) { Click(box, QStringLiteral("&Nein")); },
+         RenamedContainerChoice::EncryptAgain},
+        {[](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); },
+         RenamedContainerChoice::Cancel},
+        {[](QMessageBox &box) { box.close(); }, RenamedContainerChoice::Cancel},
+    };
+    for (const auto &[answer, expected] : rows) {
+        QStringList shownButtons;
+        QString shown;
+        WhenTheBoxIsUp([&, answer = answer](QMessageBox &box) {
+            shown = ShownText(box);
+            for (QAbstractButton *button : box.buttons()) {
+                if (button->isVisible()) {
+                    shownButtons << button->text();
+                }
+            }
+            answer(box);
+        });
+        EXPECT_EQ(ui.decryptInstead(question), expected);
+        EXPECT_EQ(shown, question);
+        EXPECT_EQ(shownButtons, (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
+    }
+}
+
 }  // namespace
 }  // namespace nachtwache

@@ -161,8 +161,31 @@ TEST_F(PasswordDialogTest, MismatchWarnsAndKeepsTheEntries) {
         EXPECT_TRUE(child<QLineEdit>("txtPassword")->hasFocus());
         EXPECT_EQ(Held(child<SecretLineEdit>("txtPassword")), first);
         EXPECT_EQ(Held(child<SecretLineEdit>("txtPasswordWdh")), second);
+        EXPECT_EQ(child<QLineEdit>("txtPassword")->selectedText(),
+                  child<QLineEdit>("txtPassword")->text())
+            << "the kept entry selected";
         ui.messages.clear();
     }
+}
+
+// What is typed after the warning replaces the first entry instead of adding to it, and the
+// second, reached with Tab, is replaced the same way: typed anew, both match.
+TEST_F(PasswordDialogTest, TypingAfterAMismatchReplacesTheEntries) {
+    open(PasswordPurpose::NewContainer);
+    type("txtPassword", QStringLiteral("Sonne"));
+    QTest::keyClick(child<QLineEdit>("txtPassword"), Qt::Key_Tab);
+    type("txtPasswordWdh", QStringLiteral("Sonnr"));
+    QTest::keyClick(child<QLineEdit>("txtPasswordWdh"), Qt::Key_Return);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, MismatchText);
+    type("txtPassword", QString::fromUtf8("Mönd"));
+    EXPECT_EQ(Held(child<SecretLineEdit>("txtPassword")), QString::fromUtf8("Mönd"));
+    QTest::keyClick(child<QLineEdit>("txtPassword"), Qt::Key_Tab);
+    type("txtPasswordWdh", QString::fromUtf8("Mönd"));
+    QTest::keyClick(child<QLineEdit>("txtPasswordWdh"), Qt::Key_Return);
+    EXPECT_EQ(ui.messages.size(), 1u) << "no second warning";
+    EXPECT_FALSE(stillOpen());
+    EXPECT_EQ(taken(), (Bytes{'M', 0xC3, 0xB6, 'n', 'd'}));
 }
 
 TEST_F(PasswordDialogTest, EmptyPasswordMustBeConfirmed) {

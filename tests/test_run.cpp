@@ -244,6 +244,50 @@ TEST_F(FileRunTest, CancellingWritesNothing) {
     EXPECT_EQ(folder.snapshot(), before);
 }
 
+// A renamed container: "Ja" decrypts it to a numbered name beside it, "Nein" encrypts it
+// again, Escape or closing the question cancels before any password.
+TEST_F(FileRunTest, RenamedContainerGoesTheWayChosen) {
+    const std::tuple<RenamedContainerChoice, ExitStatus, const char *, int> rows[] = {
+        {RenamedContainerChoice::Decrypt, ExitStatus::Done, "Brief(1).bin", 1},
+        {RenamedContainerChoice::EncryptAgain, ExitStatus::Done, "Brief.bin.nachtwache", 1},
+        {RenamedContainerChoice::Cancel, ExitStatus::Cancelled, nullptr, 0}};
+    for (const auto &[choice, status, made, passwordsAsked] : rows) {
+        TempFolder here;
+        WriteBytes(here / "Brief.bin", TestData("Brief-md5.txt.nachtwache"));
+        auto expected = here.snapshot();
+        ScriptedDesktop user;
+        user.renamedChoices = {choice};
+        user.passwords = {QStringLiteral("geheim")};
+        EXPECT_EQ(ProcessFile(state, user, here / "Brief.bin"), status) << made;
+        ASSERT_EQ(user.messages.size(), 1u) << "the question alone";
+        EXPECT_TRUE(user.messages[0].text.endsWith(QStringLiteral(" Jetzt entschlüsseln?")));
+        EXPECT_EQ(user.passwordPurposes.size(), static_cast<std::size_t>(passwordsAsked));
+        if (made != nullptr) {
+            expected[made] = test::FileEntry(ReadBytes(here / made));
+        }
+        if (choice == RenamedContainerChoice::Decrypt) {
+            EXPECT_EQ(ReadBytes(here / made), TestData("Brief.txt"));
+        }
+        EXPECT_EQ(here.snapshot(), expected);
+    }
+}
+
+// The strong container's key cancelled in the progress window: nothing is written, however
+// soon after the cancel the key came, and the password is not asked again.
+TEST_F(FileRunTest, CancelWhileTheStrongKeyIsDerivedWritesNothing) {
+    for (const char *name : {"three-pieces-plus-five", "piece"}) {
+        const std::string container = std::string(name) + ".bin.nachtwache";
+        WriteBytes(folder / container, TestData(std::string("0200/") + name + ".nachtwache"));
+        const auto before = folder.snapshot();
+        ui.passwords = {QString::fromUtf8("пароль🔑"), QString::fromUtf8("пароль🔑")};
+        ui.cancelAtBytes = 0;
+        EXPECT_EQ(runOn(container), ExitStatus::Cancelled) << name;
+        EXPECT_EQ(ui.passwords.size(), 1u) << "asked once";
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(folder.snapshot(), before);
+    }
+}
+
 // --- A wrong password, caught by the decrypted start ------------------------------------
 
 // Larger than the judged start, so that the check and the streamed run must each begin at

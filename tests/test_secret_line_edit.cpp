@@ -223,5 +223,56 @@ TEST_F(SecretLineEditTest, NoDropsNoContextMenuNoDragging) {
     EXPECT_EQ(box.echoMode(), QLineEdit::Password);
 }
 
+// A box takes 64 KiB of UTF-8 and no more, however the text comes and whatever its
+// characters' lengths: a character that would cross the limit stays out, a shorter one
+// after it still fits.
+TEST_F(SecretLineEditTest, TakesNoMoreThan64KiBOfUtf8) {
+    constexpr auto Most = static_cast<qsizetype>(SecretLineEdit::LongestSecretBytes);
+    const QString emoji = QString::fromUtf8("😀");  // four bytes, two units
+    struct Row {
+        const char *what;
+        std::function<void(SecretLineEdit &)> steps;
+        qsizetype bytes;
+    };
+    const Row rows[] = {
+        {"typed on at the limit",
+         [](SecretLineEdit &box) {
+             Commit(box, QString(Most - 1, u'a'));
+             Type(box, "bcd");
+         },
+         Most},
+        {"pasted beyond it",
+         [](SecretLineEdit &box) {
+             QGuiApplication::clipboard()->setText(QString(Most + 100, u'x'));
+             Press(box, Qt::Key_V, Qt::ControlModifier);
+         },
+         Most},
+        {"two-byte characters",
+         [](SecretLineEdit &box) { Commit(box, QString(Most / 2 + 7, QChar(0xE4))); }, Most},
+        {"a four-byte character with three bytes left stays out, a one-byte one fits",
+         [&](SecretLineEdit &box) {
+             Commit(box, QString(Most - 3, u'a'));
+             Type(box, emoji);
+             Type(box, "z");
+         },
+         Most - 2},
+        {"room made by a selection is room",
+         [&](SecretLineEdit &box) {
+             Commit(box, QString(Most, u'a'));
+             box.setSelection(0, 4);
+             Type(box, emoji);
+         },
+         Most},
+    };
+    for (const Row &row : rows) {
+        SecretLineEdit box;
+        box.show();
+        row.steps(box);
+        const qsizetype bytes = Secret(box).toUtf8().size();
+        EXPECT_EQ(bytes, row.bytes) << row.what;
+        EXPECT_EQ(box.text(), QString(Secret(box).toUcs4().size(), u'*')) << row.what;
+    }
+}
+
 }  // namespace
 }  // namespace nachtwache

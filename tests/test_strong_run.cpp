@@ -257,6 +257,30 @@ TEST_P(BegunByUnlock, LeavesNothingButAFinishedFile) {
     EXPECT_EQ(folder.snapshot(), expected) << "nothing partial left";
 }
 
+// A cancel while the key is derived, encrypting or decrypting: Unlock stops waiting and
+// says so, whatever the derivation does after, and the job dropped leaves nothing.
+TEST_F(BegunByUnlock, CancelledDuringTheKeyLeavesNothing) {
+    for (const bool decrypting : {false, true}) {
+        TempFolder folder;
+        const std::string source = folder / (decrypting ? "Daten.bin.nachtwache" : "Daten.bin");
+        WriteBytes(source, decrypting ? Container() : Plain());
+        const auto before = folder.snapshot();
+        JobRequest request;
+        request.path = source;
+        request.algorithmId = AlgorithmArgon2id;
+        Outcome<Job> job = Prepare(request);
+        ASSERT_TRUE(job.ok());
+        TransferProgress progress;
+        progress.cancelRequested = true;
+        Outcome<Key> unlocked =
+            Unlock(job.value(), Utf8Password(Password.toStdU16String()), progress);
+        ASSERT_FALSE(unlocked.ok()) << "decrypting: " << decrypting;
+        EXPECT_EQ(unlocked.refusal().reason, Reason::Cancelled);
+        { Outcome<Job> dropped = std::move(job); }
+        EXPECT_EQ(folder.snapshot(), before) << "decrypting: " << decrypting;
+    }
+}
+
 void Truncate(const std::string &path, std::size_t length) {
     fs::resize_file(path, length);
 }

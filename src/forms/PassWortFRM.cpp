@@ -206,9 +206,12 @@ bool PassWortFRM::confirmedBeforeAccepting() {
     return false;
 }
 
+// The first box keeps what was typed, selected, so that typing replaces it instead of
+// adding to a text that cannot be seen.
 void PassWortFRM::refocusPassword() {
     activateWindow();
     txtPassword->setFocus();
+    txtPassword->selectAll();
 }
 
 }  // namespace nachtwache

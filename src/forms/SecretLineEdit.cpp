@@ -45,6 +45,22 @@ bool StartsPair(QStringView text, qsizetype index) {
            text[index + 1].isLowSurrogate();
 }
 
+// The UTF-8 length of one unit that is not half of a pair.
+std::size_t Utf8LengthOf(char16_t unit) {
+    return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+}
+
+// The buffer holds whole pairs only: a pair's four bytes are counted at its first half.
+std::size_t Utf8Length(std::u16string_view units) {
+    std::size_t length = 0;
+    for (const char16_t unit : units) {
+        length += QChar::isHighSurrogate(unit)  ? 4
+                  : QChar::isLowSurrogate(unit) ? 0
+                                                : Utf8LengthOf(unit);
+    }
+    return length;
+}
+
 }  // namespace
 
 SecretLineEdit::SecretLineEdit(QWidget *parent) : QLineEdit(parent) {
@@ -52,6 +68,8 @@ SecretLineEdit::SecretLineEdit(QWidget *parent) : QLineEdit(parent) {
     setAcceptDrops(false);
     setDragEnabled(false);
     setContextMenuPolicy(Qt::PreventContextMenu);
+    // No more characters than bytes; typeOver holds the bytes to LongestSecretBytes.
+    setMaxLength(static_cast<int>(LongestSecretBytes));
     connect(this, &QLineEdit::textChanged, this, &SecretLineEdit::checkInStep);
 }
 
@@ -144,18 +162,29 @@ void SecretLineEdit::typeOver(QStringView text) {
     const int from = hasSelectedText() ? selectionStart() : cursorPosition();
     const int to = hasSelectedText() ? selectionEnd() : from;
     const int room = maxLength() - (characters_ - (to - from));
+    const std::size_t first = unitOf(from);
+    const std::size_t replaced = unitOf(to) - first;
+    const std::size_t bytesKept = Utf8Length(units()) - Utf8Length(units().substr(first, replaced));
+    std::size_t bytesLeft = LongestSecretBytes - std::min(bytesKept, LongestSecretBytes);
     int characters = 0;
     std::size_t units = 0;
     for (qsizetype index = 0; index < text.size() && characters < room; ++index, ++characters) {
         const bool pair = StartsPair(text, index);
+        // A lone half of a pair is typed as U+FFFD, three bytes.
+        const std::size_t bytes = pair                        ? 4
+                                  : text[index].isSurrogate() ? 3
+                                                              : Utf8LengthOf(text[index].unicode());
+        if (bytes > bytesLeft) {
+            break;
+        }
+        bytesLeft -= bytes;
         units += pair ? 2 : 1;
         index += pair ? 1 : 0;
     }
     if (characters == 0 && from == to) {
         return;
     }
-    const std::size_t first = unitOf(from);
-    char16_t *gap = splice(first, unitOf(to) - first, units);
+    char16_t *gap = splice(first, replaced, units);
     for (qsizetype index = 0, written = 0; static_cast<std::size_t>(written) < units; ++index) {
         if (StartsPair(text, index)) {
             gap[written++] = text[index].unicode();

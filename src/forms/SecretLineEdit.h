@@ -23,6 +23,9 @@ class SecretLineEdit : public QLineEdit {
     Q_OBJECT
 
 public:
+    // The most a box takes, in bytes of UTF-8: what the twin takes from a password file.
+    static constexpr std::size_t LongestSecretBytes = 64 * 1024;
+
     explicit SecretLineEdit(QWidget *parent = nullptr);
 
     // What was typed, as UTF-8 in a buffer that wipes itself.
@@ -45,7 +48,8 @@ private:
     char16_t *splice(std::size_t at, std::size_t removed, std::size_t inserted);
 
     // Both the box and the buffer: the characters from..to leave, the text comes in their
-    // place (at most as much as the box's length limit leaves room for).
+    // place (at most as much as the box's length limit and LongestSecretBytes leave room
+    // for).
     void erase(int from, int to);
     void typeOver(QStringView text);
     void pasteFrom(QClipboard::Mode mode);

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -206,22 +210,24 @@ private:
     int inUse_ = 0;
 };
 
+// Never destroyed: a derivation left running may still release its slot while the
+// process ends.
 DerivationSlots &Derivations() {
-    static DerivationSlots shared;
-    return shared;
+    static DerivationSlots *const shared = new DerivationSlots;
+    return *shared;
 }
 
-Refusal NoMemoryFor(const Job &job, const std::optional<format0200::Head> &head) {
-    Refusal refusal = Refused(Reason::KeyDerivationFailed, job.source());
+Refusal NoMemoryFor(const std::string &source, const std::optional<format0200::Head> &head) {
+    Refusal refusal = Refused(Reason::KeyDerivationFailed, source);
     refusal.memoryMiB = KeyMemoryMiB(head);
     return refusal;
 }
 
-Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> &head,
+Outcome<Key> UnlockStrong(const std::string &source, const std::optional<format0200::Head> &head,
                           const SecretBytes &password) {
     std::optional<SecretBytes> bytes = NfcPassword(password);
     if (!bytes) {
-        return Refused(Reason::PasswordNotUtf8, job.source());
+        return Refused(Reason::PasswordNotUtf8, source);
     }
     Derivations().acquire();
     const struct Release {
@@ -230,7 +236,7 @@ Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> 
     if (!head) {
         format0200::Encrypting encrypting = format0200::StartEncrypting(*bytes);
         if (!encrypting.encryptor) {
-            return NoMemoryFor(job, head);
+            return NoMemoryFor(source, head);
         }
         return Key(std::move(*encrypting.encryptor));
     }
@@ -239,16 +245,74 @@ Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> 
         case format0200::KeyCheck::Ok:
             break;
         case format0200::KeyCheck::WrongPassword:
-            return Refused(Reason::WrongPassword, job.source());
+            return Refused(Reason::WrongPassword, source);
         case format0200::KeyCheck::DerivationFailed:
-            return NoMemoryFor(job, head);
+            return NoMemoryFor(source, head);
     }
     std::optional<format0200::Decryptor> decryptor =
         format0200::StartDecrypting(*derived.key, *head);
     if (!decryptor) {
-        return NoMemoryFor(job, head);
+        return NoMemoryFor(source, head);
     }
     return Key(std::move(*decryptor));
+}
+
+// A derivation that its caller may stop waiting for. Argon2id cannot be stopped midway, so
+// the derivation owns everything it reads and makes, and ends alone when no one waits any
+// more: the password and whatever key it made are wiped when the last owner lets go.
+struct LeavableDerivation {
+    std::string source;
+    std::optional<format0200::Head> head;
+    SecretBytes password;
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<Outcome<Key>> key;  // under mutex
+
+    void derive() {
+        Outcome<Key> derived = UnlockStrong(source, head, password);
+        password = SecretBytes();
+        {
+            std::lock_guard lock(mutex);
+            key.emplace(std::move(derived));
+        }
+        done.notify_all();
+    }
+};
+
+// Why a caller stopped waiting: a cancel or a noted signal; nothing while it waits on.
+std::optional<Refusal> WhyStopped(const TransferProgress &progress) {
+    if (const int signalNumber = PendingInterruption(); signalNumber != 0) {
+        Refusal interrupted = Refused(Reason::Interrupted);
+        interrupted.signalNumber = signalNumber;
+        return interrupted;
+    }
+    if (progress.cancelRequested.load()) {
+        return Refused(Reason::Cancelled);
+    }
+    return std::nullopt;
+}
+
+Outcome<Key> UnlockStrongUnlessStopped(const std::string &source,
+                                       const std::optional<format0200::Head> &head,
+                                       SecretBytes password, const TransferProgress &progress) {
+    auto derivation = std::make_shared<LeavableDerivation>();
+    derivation->source = source;
+    derivation->head = head;
+    derivation->password = std::move(password);
+    try {
+        std::thread([derivation] { derivation->derive(); }).detach();
+    } catch (const std::system_error &) {
+        derivation->derive();  // no thread to be had: the caller waits for it all
+    }
+    // How soon a cancel is seen.
+    constexpr std::chrono::milliseconds Glance{20};
+    std::unique_lock lock(derivation->mutex);
+    while (!derivation->done.wait_for(lock, Glance, [&] { return derivation->key.has_value(); })) {
+        if (std::optional<Refusal> stopped = WhyStopped(progress)) {
+            return *stopped;
+        }
+    }
+    return std::move(*derivation->key);
 }
 
 }  // namespace
@@ -463,11 +527,19 @@ Outcome<Job> Prepare(JobRequest request) {
     return job;
 }
 
+Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8, const TransferProgress &progress) {
+    if (!job.strong()) {
+        return Unlock(job, std::move(passwordUtf8));
+    }
+    Groundwork::Begin(job);
+    return UnlockStrongUnlessStopped(job.source(), job.head_, std::move(passwordUtf8), progress);
+}
+
 Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8) {
     const SecretBytes password = std::move(passwordUtf8);
     if (job.strong()) {
         Groundwork::Begin(job);
-        return UnlockStrong(job, job.head_, password);
+        return UnlockStrong(job.source(), job.head_, password);
     }
     std::optional<SecretBytes> bytes = Windows1252Password(password);
     if (!bytes) {

@@ -100,6 +100,8 @@ private:
     friend class Groundwork;
     friend Judgement Judge(const Job &job, const Key &key);
     friend Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8);
+    friend Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8,
+                               const TransferProgress &progress);
     friend struct StrongHeadReader;
 
     // The run's part that needs no key, once begun (by Unlock or Run). Its helper reads
@@ -131,6 +133,14 @@ private:
 // with the job through another Unlock, Run takes it over, and a job dropped unrun leaves
 // nothing.
 [[nodiscard]] Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8);
+
+// The same for a caller that may stop waiting: progress.cancelRequested (or a noted
+// signal) during the strong container's derivation returns Cancelled (or Interrupted)
+// within a few hundredths of a second. The derivation, which cannot be stopped, goes on
+// alone and wipes the password and what it made when it ends; the job keeps what was
+// begun for it, so that dropping the job leaves nothing.
+[[nodiscard]] Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8,
+                                  const TransferProgress &progress);
 
 // Decrypting only: the start decrypted in memory with the key (which stays where it is)
 // judged by the type the container's inner name implies and by the content. A start that

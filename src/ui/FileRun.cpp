@@ -47,7 +47,8 @@ QString CaptionFor(const Job &job) {
 }
 
 // The strong container's key takes about half a second: the window's thread shows the
-// progress window meanwhile, should it take longer.
+// progress window meanwhile, should it take longer. A cancel there is final, even when
+// the key came a moment later: nobody waits for the derivation any more.
 Outcome<Key> UnlockWithProgress(FileRunDialogue &dialogue, Job &job, SecretBytes password) {
     if (!job.strong()) {
         return Unlock(job, std::move(password));
@@ -56,9 +57,12 @@ Outcome<Key> UnlockWithProgress(FileRunDialogue &dialogue, Job &job, SecretBytes
     progress.bytesTotal = job.size();
     std::optional<Outcome<Key>> key;
     dialogue.followWork(CaptionFor(job), progress, [&] {
-        key.emplace(Unlock(job, std::move(password)));
+        key.emplace(Unlock(job, std::move(password), progress));
         progress.finished = true;
     });
+    if (progress.cancelRequested.load()) {
+        return Refusal{Reason::Cancelled, {}, 0, 0};
+    }
     return std::move(*key);
 }
 
@@ -94,9 +98,15 @@ ExitStatus ProcessFile(const ProgramState &state, FileRunDialogue &dialogue,
             Text(QT_TRANSLATE_NOOP("FileRun", "%1 Jetzt entschlüsseln?"))
                 .arg(Sentence(
                     Refusal{Reason::AlreadyEncrypted, path.substr(path.rfind('/') + 1), 0, 0}));
-        if (dialogue.decryptInstead(question)) {
-            request.direction = RunDirection::Decrypt;
-            prepared = Prepare(request);
+        switch (dialogue.decryptInstead(question)) {
+            case RenamedContainerChoice::Decrypt:
+                request.direction = RunDirection::Decrypt;
+                prepared = Prepare(request);
+                break;
+            case RenamedContainerChoice::EncryptAgain:
+                break;
+            case RenamedContainerChoice::Cancel:
+                return ExitStatus::Cancelled;
         }
     }
     if (!prepared.ok()) {

@@ -19,6 +19,9 @@
 
 namespace nachtwache {
 
+// A file to encrypt that is a container already: what the person wants instead.
+enum class RenamedContainerChoice { Decrypt, EncryptAgain, Cancel };
+
 // What the file run asks of the person in front of the screen.
 class FileRunDialogue {
 public:
@@ -28,11 +31,14 @@ public:
                                                                  const QString &fileName) = 0;
     // The doubt about a password: true to decrypt all the same, false to be asked again.
     [[nodiscard]] virtual bool decryptDespiteDoubt(const QString &doubt) = 0;
-    // A file to encrypt that is a container already: true to decrypt it instead.
-    [[nodiscard]] virtual bool decryptInstead(const QString &question) = 0;
+    // A file to encrypt that is a container already: "Ja" decrypts it, "Nein" encrypts it
+    // again, Escape or closing the question cancels the run.
+    [[nodiscard]] virtual RenamedContainerChoice decryptInstead(const QString &question) = 0;
     // A refusal, with the error icon and OK.
     virtual void showRefusal(const QString &sentence) = 0;
-    // Runs work, which returns when progress is finished, while showing how far it got.
+    // Runs work, which returns when progress is finished, while showing how far it got;
+    // "Abbrechen", Escape or closing the window sets progress.cancelRequested, and work
+    // is to return soon after.
     virtual void followWork(const QString &caption, TransferProgress &progress,
                             const std::function<void()> &work) = 0;
 };

@@ -121,26 +121,44 @@ std::optional<SecretBytes> QtDesktop::askPassword(PasswordPurpose purpose,
     return dialog.takePassword();
 }
 
-MessageAnswer QtDesktop::showMessage(const QString &text, MessageIcon icon,
-                                     MessageButtons buttons) {
-    QMessageBox box;
+namespace {
+
+void PrepareMessage(QMessageBox &box, const QString &text, MessageIcon icon) {
     box.setWindowTitle(QStringLiteral("Nachtwache"));
     box.setTextFormat(Qt::PlainText);  // a file name must never be read as markup
     ShowWrapped(box, WithLineFeeds(text));
     box.setIcon(IconOf(icon));
+}
+
+struct YesNo {
+    QPushButton *yes;
+    QPushButton *no;
+};
+
+YesNo AddYesNo(QMessageBox &box, bool yesByDefault) {
+    QPushButton *yes =
+        box.addButton(QCoreApplication::translate("QtDesktop", "&Ja"), QMessageBox::YesRole);
+    QPushButton *no =
+        box.addButton(QCoreApplication::translate("QtDesktop", "&Nein"), QMessageBox::NoRole);
+    box.setDefaultButton(yesByDefault ? yes : no);
+    return {yes, no};
+}
+
+}  // namespace
+
+MessageAnswer QtDesktop::showMessage(const QString &text, MessageIcon icon,
+                                     MessageButtons buttons) {
+    QMessageBox box;
+    PrepareMessage(box, text, icon);
     if (buttons == MessageButtons::Ok) {
         box.addButton(QCoreApplication::translate("QtDesktop", "OK"), QMessageBox::AcceptRole);
         box.exec();
         return MessageAnswer::Ok;
     }
-    QPushButton *yes =
-        box.addButton(QCoreApplication::translate("QtDesktop", "&Ja"), QMessageBox::YesRole);
-    QPushButton *no =
-        box.addButton(QCoreApplication::translate("QtDesktop", "&Nein"), QMessageBox::NoRole);
-    box.setDefaultButton(buttons == MessageButtons::YesNoDefaultYes ? yes : no);
-    box.setEscapeButton(no);
+    const YesNo answers = AddYesNo(box, buttons == MessageButtons::YesNoDefaultYes);
+    box.setEscapeButton(answers.no);
     box.exec();
-    return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
+    return box.clickedButton() == answers.yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
 // "Nein", the safe answer, is the default: the password dialog comes again, empty.
@@ -149,9 +167,21 @@ bool QtDesktop::decryptDespiteDoubt(const QString &doubt) {
            MessageAnswer::Yes;
 }
 
-bool QtDesktop::decryptInstead(const QString &question) {
-    return showMessage(question, MessageIcon::Information, MessageButtons::YesNoDefaultYes) ==
-           MessageAnswer::Yes;
+// "Ja" and "Nein" as any question; Escape and the window's close button take a third,
+// hidden way out, which cancels the run instead of encrypting the container again.
+RenamedContainerChoice QtDesktop::decryptInstead(const QString &question) {
+    QMessageBox box;
+    PrepareMessage(box, question, MessageIcon::Information);
+    const YesNo answers = AddYesNo(box, true);
+    QPushButton *away = box.addButton(QString(), QMessageBox::RejectRole);
+    away->hide();
+    box.setEscapeButton(away);
+    box.exec();
+    if (box.clickedButton() == answers.yes) {
+        return RenamedContainerChoice::Decrypt;
+    }
+    return box.clickedButton() == answers.no ? RenamedContainerChoice::EncryptAgain
+                                             : RenamedContainerChoice::Cancel;
 }
 
 void QtDesktop::showRefusal(const QString &sentence) {
@@ -183,8 +213,11 @@ void QtDesktop::followWork(const QString &caption, TransferProgress &progress,
             window->setMinimumDuration(0);
             window->setAutoClose(false);
             window->setAutoReset(false);
-            QObject::connect(window.get(), &QProgressDialog::canceled,
-                             [&progress] { progress.cancelRequested = true; });
+            // The button and the window's close button say canceled; Escape says it through
+            // a shortcut of the active window, or else rejects the dialog.
+            const auto cancel = [&progress] { progress.cancelRequested = true; };
+            QObject::connect(window.get(), &QProgressDialog::canceled, cancel);
+            QObject::connect(window.get(), &QDialog::rejected, cancel);
             window->show();
         }
         if (window) {

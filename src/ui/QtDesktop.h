@@ -24,7 +24,7 @@ public:
     std::optional<SecretBytes> askPassword(PasswordPurpose purpose,
                                            const QString &fileName) override;
     bool decryptDespiteDoubt(const QString &doubt) override;
-    bool decryptInstead(const QString &question) override;
+    RenamedContainerChoice decryptInstead(const QString &question) override;
     void showRefusal(const QString &sentence) override;
     void followWork(const QString &caption, TransferProgress &progress,
                     const std::function<void()> &work) override;

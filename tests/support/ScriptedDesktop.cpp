@@ -54,6 +54,16 @@ void ScriptedDesktop::followWork(const QString &caption, TransferProgress &progr
     worker.join();
 }
 
+RenamedContainerChoice ScriptedDesktop::decryptInstead(const QString &question) {
+    messages.push_back({question, MessageIcon::Information, MessageButtons::YesNoDefaultYes});
+    if (renamedChoices.empty()) {
+        return RenamedContainerChoice::EncryptAgain;
+    }
+    const RenamedContainerChoice choice = renamedChoices.front();
+    renamedChoices.pop_front();
+    return choice;
+}
+
 MessageAnswer ScriptedDesktop::showMessage(const QString &text, MessageIcon icon,
                                            MessageButtons buttons) {
     messages.push_back({text, icon, buttons});

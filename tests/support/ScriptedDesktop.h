@@ -36,6 +36,9 @@ public:
     // Answers to the doubt about a password, in order; true (decrypt all the same) when the
     // script runs out.
     std::deque<bool> doubtAnswers;
+    // Answers to the question about a renamed container, in order; EncryptAgain ("Nein")
+    // when the script runs out.
+    std::deque<RenamedContainerChoice> renamedChoices;
     // Called once the work has begun, before waiting for it.
     std::function<void()> whenWorking;
     // Presses "Abbrechen" once this much has been written.
@@ -67,11 +70,8 @@ public:
     std::optional<SecretBytes> askPassword(PasswordPurpose purpose,
                                            const QString &fileName) override;
     bool decryptDespiteDoubt(const QString &doubt) override;
-    // Answered from `answers`, as any Yes/No question; recorded in `messages` too.
-    bool decryptInstead(const QString &question) override {
-        return showMessage(question, MessageIcon::Information, MessageButtons::YesNoDefaultYes) ==
-               MessageAnswer::Yes;
-    }
+    // Answered from `renamedChoices`; recorded in `messages` as a Yes/No question.
+    RenamedContainerChoice decryptInstead(const QString &question) override;
     void showRefusal(const QString &sentence) override;
     void followWork(const QString &caption, TransferProgress &progress,
                     const std::function<void()> &work) override;

@@ -6,6 +6,10 @@
                                          opens a container made elsewhere and checks that it
                                          holds the pattern of LENGTH bytes; status 0 when it
                                          does, 1 when not, 77 when PyNaCl is missing
+    make_0200_vectors.py slow CONTAINER PASSWORD LENGTH PASSES KIB
+                                         writes one container of the pattern of LENGTH bytes
+                                         with these parameters (many passes: a key that
+                                         takes seconds, for the tests of a cancel meanwhile)
 
 Needs Debian's python3-nacl (scripts/install-deps). The containers use a fixed salt and
 stream header, so that our writer, given the same bytes through its test seam, must make
@@ -54,7 +58,13 @@ GOOD = [
 
 
 def pattern(length):
-    return bytes((i * 31 + i // PIECE) % 256 for i in range(length))
+    # Piece p is the first piece's bytes plus p: fast enough for tens of megabytes.
+    first = bytes((i * 31) % 256 for i in range(PIECE))
+    pieces = []
+    for p in range(0, (length + PIECE - 1) // PIECE):
+        shift = bytes((b + p) % 256 for b in range(256))
+        pieces.append(first.translate(shift))
+    return b"".join(pieces)[:length]
 
 
 def head_and_stream(password, parameters):
@@ -166,6 +176,11 @@ def main(argv):
         if problem:
             print(f"{argv[2]}: {problem}", file=sys.stderr)
             return 1
+        return 0
+    if len(argv) == 7 and argv[1] == "slow":
+        length = int(argv[4])
+        parameters = (int(argv[5]), int(argv[6]))
+        pathlib.Path(argv[2]).write_bytes(container(argv[3], parameters, pieces(length)))
         return 0
     print(__doc__, file=sys.stderr)
     return 2

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 #include <QCoreApplication>
@@ -158,20 +159,35 @@ std::optional<Refusal> ReadStrongHead(Job &job, Bytes start) {
     return StrongHeadReader::Read(job, std::move(start));
 }
 
-// Argon2id takes 256 MiB: two at once at most, however many files run at once.
+// Argon2id takes 256 MiB: two at once at most, however many files run at once. One that
+// finds no memory while another runs beside it may have lost only to that one.
 class DerivationSlots {
 public:
-    void acquire() {
+    // Waits for a place (alone: for all of them); returns the number of this start.
+    std::uint64_t enter(bool alone) {
         std::unique_lock lock(mutex_);
-        freed_.wait(lock, [this] { return inUse_ < Most; });
+        freed_.wait(lock, [&] { return alone ? inUse_ == 0 : inUse_ < Most && !aloneInside_; });
         ++inUse_;
+        aloneInside_ = alone;
+        besideSince_[started_ + 1] = inUse_ > 1;
+        // Those inside now have company.
+        for (auto &[start, beside] : besideSince_) {
+            beside = beside || inUse_ > 1;
+        }
+        return ++started_;
     }
-    void release() {
+    // Whether another derivation ran at any moment since that start; it leaves.
+    bool leave(std::uint64_t start) {
+        bool beside = false;
         {
             std::lock_guard lock(mutex_);
+            beside = besideSince_[start];
+            besideSince_.erase(start);
             --inUse_;
+            aloneInside_ = false;
         }
-        freed_.notify_one();
+        freed_.notify_all();
+        return beside;
     }
 
 private:
@@ -179,11 +195,52 @@ private:
     std::mutex mutex_;
     std::condition_variable freed_;
     int inUse_ = 0;
+    bool aloneInside_ = false;
+    std::uint64_t started_ = 0;
+    std::map<std::uint64_t, bool> besideSince_;  // of those inside
 };
 
 DerivationSlots &Derivations() {
     static DerivationSlots shared;
     return shared;
+}
+
+// Runs derive beside at most one other derivation. Where it failed (failed says so) while
+// another ran, it waits until it can run alone and tries once more: only a lone
+// derivation's failure tells that the memory is not there.
+// One derivation's place, given back on every way out.
+class DerivationPlace {
+public:
+    explicit DerivationPlace(bool alone) : start_(Derivations().enter(alone)) {}
+    ~DerivationPlace() {
+        if (!left_) {
+            [[maybe_unused]] const bool beside = leave();
+        }
+    }
+    DerivationPlace(const DerivationPlace &) = delete;
+    DerivationPlace &operator=(const DerivationPlace &) = delete;
+    // Whether another derivation ran beside this one.
+    [[nodiscard]] bool leave() {
+        left_ = true;
+        return Derivations().leave(start_);
+    }
+
+private:
+    std::uint64_t start_;
+    bool left_ = false;
+};
+
+template <typename Derive, typename Failed>
+auto DeriveWithRoom(Derive derive, Failed failed) {
+    {
+        DerivationPlace place(false);
+        auto result = derive();
+        if (const bool beside = place.leave(); !failed(result) || !beside) {
+            return result;
+        }
+    }
+    const DerivationPlace alone(true);
+    return derive();
 }
 
 Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> &head,
@@ -192,19 +249,35 @@ Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> 
     if (!bytes) {
         return Refused(Reason::PasswordNotUtf8, job.source());
     }
-    Derivations().acquire();
-    const struct Release {
-        ~Release() { Derivations().release(); }
-    } release;
     if (!head) {
-        format0200::Encrypting encrypting = format0200::StartEncrypting(*bytes);
+        format0200::Encrypting encrypting =
+            DeriveWithRoom([&bytes] { return format0200::StartEncrypting(*bytes); },
+                           [](const format0200::Encrypting &tried) { return !tried.encryptor; });
         if (!encrypting.encryptor) {
             return Refused(Reason::KeyDerivationFailed, job.source());
         }
         return Key(std::move(*encrypting.encryptor));
     }
-    format0200::KeyDerivation derived = format0200::DeriveKey(*head, *bytes);
-    switch (derived.check) {
+    // The decryptor's guarded pages too come while the other derivation may hold the memory.
+    struct Unlocked {
+        format0200::KeyCheck check = format0200::KeyCheck::DerivationFailed;
+        std::optional<format0200::Decryptor> decryptor;
+    };
+    Unlocked unlocked = DeriveWithRoom(
+        [&bytes, &head] {
+            format0200::KeyDerivation derived = format0200::DeriveKey(*head, *bytes);
+            Unlocked tried{derived.check, std::nullopt};
+            if (derived.check == format0200::KeyCheck::Ok) {
+                tried.decryptor = format0200::StartDecrypting(*derived.key, *head);
+                tried.check =
+                    tried.decryptor ? tried.check : format0200::KeyCheck::DerivationFailed;
+            }
+            return tried;
+        },
+        [](const Unlocked &tried) {
+            return tried.check == format0200::KeyCheck::DerivationFailed;
+        });
+    switch (unlocked.check) {
         case format0200::KeyCheck::Ok:
             break;
         case format0200::KeyCheck::WrongPassword:
@@ -212,12 +285,7 @@ Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> 
         case format0200::KeyCheck::DerivationFailed:
             return Refused(Reason::KeyDerivationFailed, job.source());
     }
-    std::optional<format0200::Decryptor> decryptor =
-        format0200::StartDecrypting(*derived.key, *head);
-    if (!decryptor) {
-        return Refused(Reason::KeyDerivationFailed, job.source());
-    }
-    return Key(std::move(*decryptor));
+    return Key(std::move(*unlocked.decryptor));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -163,10 +164,22 @@ std::optional<Refusal> ReadStrongHead(Job &job, Bytes start) {
 // finds no memory while another runs beside it may have lost only to that one.
 class DerivationSlots {
 public:
-    // Waits for a place (alone: for all of them); returns the number of this start.
-    std::uint64_t enter(bool alone) {
+    // Waits for a place (alone: for all of them); returns the number of this start, or
+    // nothing when a signal ended the wait.
+    std::optional<std::uint64_t> enter(bool alone) {
         std::unique_lock lock(mutex_);
-        freed_.wait(lock, [&] { return alone ? inUse_ == 0 : inUse_ < Most && !aloneInside_; });
+        // One waiting to run alone goes first: new ones would keep it waiting for ever.
+        waitingAlone_ += alone ? 1 : 0;
+        // A signal does not notify the condition: it is looked at a few times a second.
+        while (!freed_.wait_for(lock, std::chrono::milliseconds(100), [&] {
+            return alone ? inUse_ == 0 : inUse_ < Most && !aloneInside_ && waitingAlone_ == 0;
+        })) {
+            if (PendingInterruption() != 0) {
+                waitingAlone_ -= alone ? 1 : 0;
+                return std::nullopt;
+            }
+        }
+        waitingAlone_ -= alone ? 1 : 0;
         ++inUse_;
         aloneInside_ = alone;
         besideSince_[started_ + 1] = inUse_ > 1;
@@ -196,6 +209,7 @@ private:
     std::condition_variable freed_;
     int inUse_ = 0;
     bool aloneInside_ = false;
+    int waitingAlone_ = 0;
     std::uint64_t started_ = 0;
     std::map<std::uint64_t, bool> besideSince_;  // of those inside
 };
@@ -213,34 +227,48 @@ class DerivationPlace {
 public:
     explicit DerivationPlace(bool alone) : start_(Derivations().enter(alone)) {}
     ~DerivationPlace() {
-        if (!left_) {
+        if (start_) {
             [[maybe_unused]] const bool beside = leave();
         }
     }
     DerivationPlace(const DerivationPlace &) = delete;
     DerivationPlace &operator=(const DerivationPlace &) = delete;
+    // False when a signal came first.
+    bool taken() const { return start_.has_value(); }
     // Whether another derivation ran beside this one.
-    [[nodiscard]] bool leave() {
-        left_ = true;
-        return Derivations().leave(start_);
-    }
+    [[nodiscard]] bool leave() { return Derivations().leave(*std::exchange(start_, std::nullopt)); }
 
 private:
-    std::uint64_t start_;
-    bool left_ = false;
+    std::optional<std::uint64_t> start_;
 };
 
+// Runs derive beside at most one other derivation. Where it failed (failed says so) while
+// another ran, it waits until it can run alone and tries once more: only a lone
+// derivation's failure tells that the memory is not there. Nothing when a signal ended a
+// wait for a place.
 template <typename Derive, typename Failed>
-auto DeriveWithRoom(Derive derive, Failed failed) {
+auto DeriveWithRoom(Derive derive, Failed failed) -> std::optional<decltype(derive())> {
     {
         DerivationPlace place(false);
+        if (!place.taken()) {
+            return std::nullopt;
+        }
         auto result = derive();
         if (const bool beside = place.leave(); !failed(result) || !beside) {
             return result;
         }
     }
     const DerivationPlace alone(true);
+    if (!alone.taken()) {
+        return std::nullopt;
+    }
     return derive();
+}
+
+Refusal Interrupted() {
+    Refusal interrupted = Refused(Reason::Interrupted);
+    interrupted.signalNumber = PendingInterruption();
+    return interrupted;
 }
 
 Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> &head,
@@ -250,20 +278,23 @@ Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> 
         return Refused(Reason::PasswordNotUtf8, job.source());
     }
     if (!head) {
-        format0200::Encrypting encrypting =
+        std::optional<format0200::Encrypting> encrypting =
             DeriveWithRoom([&bytes] { return format0200::StartEncrypting(*bytes); },
                            [](const format0200::Encrypting &tried) { return !tried.encryptor; });
-        if (!encrypting.encryptor) {
+        if (!encrypting) {
+            return Interrupted();
+        }
+        if (!encrypting->encryptor) {
             return Refused(Reason::KeyDerivationFailed, job.source());
         }
-        return Key(std::move(*encrypting.encryptor));
+        return Key(std::move(*encrypting->encryptor));
     }
     // The decryptor's guarded pages too come while the other derivation may hold the memory.
     struct Unlocked {
         format0200::KeyCheck check = format0200::KeyCheck::DerivationFailed;
         std::optional<format0200::Decryptor> decryptor;
     };
-    Unlocked unlocked = DeriveWithRoom(
+    std::optional<Unlocked> unlocked = DeriveWithRoom(
         [&bytes, &head] {
             format0200::KeyDerivation derived = format0200::DeriveKey(*head, *bytes);
             Unlocked tried{derived.check, std::nullopt};
@@ -277,7 +308,10 @@ Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> 
         [](const Unlocked &tried) {
             return tried.check == format0200::KeyCheck::DerivationFailed;
         });
-    switch (unlocked.check) {
+    if (!unlocked) {
+        return Interrupted();
+    }
+    switch (unlocked->check) {
         case format0200::KeyCheck::Ok:
             break;
         case format0200::KeyCheck::WrongPassword:
@@ -285,7 +319,7 @@ Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> 
         case format0200::KeyCheck::DerivationFailed:
             return Refused(Reason::KeyDerivationFailed, job.source());
     }
-    return Key(std::move(*unlocked.decryptor));
+    return Key(std::move(*unlocked->decryptor));
 }
 
 }  // namespace

@@ -124,11 +124,11 @@ FileOutcome RunOneWithinMemory(const ProgramState &state, Session &session, cons
     try {
         return RunOne(state, session, file);
     } catch (const std::bad_alloc &) {
-        session.report(file.request.path,
-                       QCoreApplication::translate(
-                           "Batch",
-                           "Der Arbeitsspeicher reichte nicht; die Datei wurde nicht "
-                           "fertig bearbeitet, eine unfertige Datei blieb nicht zurück."));
+        session.report(
+            file.request.path,
+            QCoreApplication::translate("Batch",
+                                        "Der Arbeitsspeicher reichte nicht; die Datei wurde nicht "
+                                        "fertig bearbeitet."));
         session.fileEnded(file.request.path, std::nullopt, file.size, 0);
         return FileOutcome::Failed;
     }

@@ -119,12 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{std::string(LongestLine, 'x') + "\r", LineOutcome::TooLong, "", ""}));
 
 TEST(CliSecretLine, StopsReadingSoonAfterTheLongestLine) {
-    const int zero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(zero, 0);
-    const SecretLine line = ReadSecretLine(zero);
+    // Half a MiB of zeros without a line end, as /dev/zero gives them without end.
+    const FilledPipe zeros(std::string(std::size_t{1} << 19, '\0'));
+    const SecretLine line = ReadSecretLine(zeros.reading());
     EXPECT_EQ(line.outcome, LineOutcome::TooLong);
     EXPECT_TRUE(line.bytes.empty());
-    ::close(zero);
+    EXPECT_GE(zeros.rest().size(), (std::size_t{1} << 19) - (LongestLine + 5));
 
     const std::string text = std::string(LongestLine + 100, 'x') + "\nweiter";
     const FilledPipe pipe(text);

@@ -151,8 +151,12 @@ end_row 143 "Brief.txt pw" ""
 begin_row "twin: SIGINT at the terminal's password prompt ends it"
 cp "$data/Brief.txt" "$folder/"
 # script gives the twin a terminal of its own; the shell it starts notes the twin's status.
+# Its input is a FIFO that stays silent: at the end of its input script would end the
+# twin's input too.
+mkfifo "$folder.silent"
+exec 9<>"$folder.silent"
 (cd "$folder" && exec script -qc "'$cli' -e Brief.txt; echo \$? >'$folder.status'" /dev/null) \
-    </dev/null >"$folder.typescript" 2>&1 &
+    <"$folder.silent" >"$folder.typescript" 2>&1 &
 script_pid=$!
 for _ in $(seq 200); do
     shell_pid=$(pgrep -P "$script_pid" | head -n 1)
@@ -170,6 +174,7 @@ done
 took=$(($(now_ms) - sent))
 kill -0 "$twin_pid" 2>/dev/null && kill -KILL "$twin_pid"
 wait "$script_pid"
+exec 9<&-
 status=$(cat "$folder.status" 2>/dev/null || echo none)
 tr -d '\r' <"$folder.typescript" >"$said_file"
 echo "[ended ${took} ms after the signal]" >>"$said_file"

@@ -95,13 +95,17 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
             return ::send(fd, rest.data(), rest.size(), MSG_DONTWAIT);
         });
     }
-    if (const FileDescriptor twin = NonBlockingTwin(fd, status); twin.valid()) {
+    // Only a pipe or a terminal is opened anew: another device may act on an open or a
+    // close (a tape rewinds).
+    const bool reopened = S_ISFIFO(status.st_mode) || ::isatty(fd) == 1;
+    if (const FileDescriptor twin = reopened ? NonBlockingTwin(fd, status) : FileDescriptor();
+        twin.valid()) {
         return WriteWhenTaken(twin.get(), bytes, [&twin](std::span<const std::uint8_t> rest) {
             return ::write(twin.get(), rest.data(), rest.size());
         });
     }
-    // No second description (no /proc): a pipe that shows room takes a page without
-    // blocking; a signal ends the wait for that room.
+    // No second description (no /proc, another device): a pipe that shows room takes a page
+    // without blocking; a signal ends the wait for that room.
     return WriteWhenTaken(fd, bytes, [fd](std::span<const std::uint8_t> rest) {
         if (!TakesSomeNow(fd)) {
             errno = EAGAIN;

@@ -140,6 +140,22 @@ for signal in TERM:143 INT:130 HUP:129; do
     end_row "${signal#*:}" "gross.bin pw" "unvollständig"
 done
 
+# Without /proc the pipe cannot be opened a second time, non-blocking: the writing waits
+# for room in the pipe instead, where the signal ends it as well.
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+    begin_row "twin: SIGTERM while standard output is a stalled pipe ends it, without /proc"
+    head -c 8000000 /dev/urandom >"$folder/gross.bin"
+    printf 'geheim\n' >"$folder/pw"
+    exec 8<>"$stalled"
+    (cd "$folder" && exec unshare -m sh -c 'umount -l /proc && exec "$0" "$@"' "$cli" \
+        --password-file pw -q -e -o - gross.bin) </dev/null >"$stalled" 2>"$said_file" &
+    twin_pid=$!
+    signal_twin TERM 1.5
+    exec 8<&-
+    within_a_second
+    end_row 143 "gross.bin pw" "unvollständig"
+fi
+
 begin_row "twin: SIGTERM while a password FIFO stays silent ends it"
 cp "$data/Brief.txt" "$folder/"
 mkfifo "$folder/pw"

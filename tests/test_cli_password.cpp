@@ -27,7 +27,8 @@ using test::TempFolder;
 class FilledPipe {
 public:
     explicit FilledPipe(const std::string &text, bool closeWriting = true) {
-        if (::pipe2(ends_, O_CLOEXEC) != 0 ||
+        // Room for the longest password and more, before anyone reads.
+        if (::pipe2(ends_, O_CLOEXEC) != 0 || ::fcntl(ends_[1], F_SETPIPE_SZ, 1 << 20) < 0 ||
             ::write(ends_[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
             throw std::runtime_error("pipe failed");
         }
@@ -88,6 +89,52 @@ INSTANTIATE_TEST_SUITE_P(Rows, CliSecretLine,
                                          LineCase{std::string(1000, 'x') + "\ny", LineOutcome::Line,
                                                   std::string(1000, 'x'), "y"}));
 
+const std::string Mark = "\xef\xbb\xbf";
+
+// What an editor adds, a byte-order mark before and a line end after, is no part of the
+// password; everything else is, a lone "\r" at the very end and a second mark included.
+INSTANTIATE_TEST_SUITE_P(
+    EditorsBytes, CliSecretLine,
+    testing::Values(LineCase{Mark + "geheim\r\n", LineOutcome::Line, "geheim", ""},
+                    LineCase{Mark + "\n", LineOutcome::Line, "", ""},
+                    LineCase{Mark + "\r\n", LineOutcome::Line, "", ""},
+                    LineCase{Mark, LineOutcome::Line, "", ""},
+                    LineCase{Mark + Mark + "\n", LineOutcome::Line, Mark, ""},
+                    LineCase{"ge" + Mark + "heim\n", LineOutcome::Line, "ge" + Mark + "heim", ""},
+                    LineCase{"geheim\r", LineOutcome::Line, "geheim\r", ""},
+                    LineCase{"\xef\xbb" + std::string("x\n"), LineOutcome::Line,
+                             "\xef\xbb" + std::string("x"), ""}));
+
+// 64 KiB of password at most, counted without the editor's bytes; the reading stops soon
+// after, so that a source without a line end is never taken into memory.
+INSTANTIATE_TEST_SUITE_P(
+    Longest, CliSecretLine,
+    testing::Values(LineCase{std::string(LongestLine, 'x') + "\n", LineOutcome::Line,
+                             std::string(LongestLine, 'x'), ""},
+                    LineCase{Mark + std::string(LongestLine, 'x') + "\r\nrest", LineOutcome::Line,
+                             std::string(LongestLine, 'x'), "rest"},
+                    LineCase{std::string(LongestLine, 'x'), LineOutcome::Line,
+                             std::string(LongestLine, 'x'), ""},
+                    LineCase{std::string(LongestLine + 1, 'x') + "\n", LineOutcome::TooLong, "",
+                             ""},
+                    LineCase{std::string(LongestLine, 'x') + "\r", LineOutcome::TooLong, "", ""}));
+
+TEST(CliSecretLine, StopsReadingSoonAfterTheLongestLine) {
+    // Half a MiB of zeros without a line end, as /dev/zero gives them without end.
+    const FilledPipe zeros(std::string(std::size_t{1} << 19, '\0'));
+    const SecretLine line = ReadSecretLine(zeros.reading());
+    EXPECT_EQ(line.outcome, LineOutcome::TooLong);
+    EXPECT_TRUE(line.bytes.empty());
+    EXPECT_GE(zeros.rest().size(), (std::size_t{1} << 19) - (LongestLine + 5));
+
+    const std::string text = std::string(LongestLine + 100, 'x') + "\nweiter";
+    const FilledPipe pipe(text);
+    EXPECT_EQ(ReadSecretLine(pipe.reading()).outcome, LineOutcome::TooLong);
+    // A byte-order mark and "\r" might have come, and the byte that told: no more.
+    EXPECT_GE(pipe.rest().size(), text.size() - (LongestLine + 5))
+        << "the rest of the line stays unread";
+}
+
 TEST(CliSecretLine, StopsWhenAsked) {
     const FilledPipe input("ohne Zeilenende", false);
     int asked = 0;
@@ -147,11 +194,42 @@ TEST(CliGivenPassword, IsCheckedBeforeAnyFile) {
             .state,
         PasswordState::Refused);
 
+    // What is left of a byte-order mark and a line end is the empty password.
+    const FilledPipe marked("\xef\xbb\xbf\r\n");
+    const CallPassword markedOnly = ReadGivenPassword(FromDescriptor(marked.reading()),
+                                                      PasswordPurpose::NewStrongContainer, nullptr);
+    EXPECT_EQ(markedOnly.state, PasswordState::Refused);
+    EXPECT_TRUE(markedOnly.refusal.contains(QStringLiteral("leer")))
+        << qPrintable(markedOnly.refusal);
+
+    const FilledPipe tooLong(std::string(LongestLine + 1, 'x') + "\n");
+    const CallPassword longRefused = ReadGivenPassword(FromDescriptor(tooLong.reading()),
+                                                       PasswordPurpose::OpenContainer, nullptr);
+    EXPECT_EQ(longRefused.state, PasswordState::Refused);
+    EXPECT_TRUE(longRefused.refusal.contains(QStringLiteral("64 KiB")))
+        << qPrintable(longRefused.refusal);
+
     TempFolder folder;
     CliRequest missing;
     missing.passwordFile = folder / "fehlt";
     EXPECT_EQ(ReadGivenPassword(missing, PasswordPurpose::OpenContainer, nullptr).state,
               PasswordState::Refused);
+}
+
+// A second byte-order mark is the password's own first character: the key is made of it,
+// not of the empty password the check would not have let through.
+TEST(CliGivenPassword, KeepsASecondByteOrderMarkForTheKey) {
+    const FilledPipe twice("\xef\xbb\xbf\xef\xbb\xbf\n");
+    const CallPassword password = ReadGivenPassword(FromDescriptor(twice.reading()),
+                                                    PasswordPurpose::NewStrongContainer, nullptr);
+    ASSERT_EQ(password.state, PasswordState::Known);
+    EXPECT_EQ(TextOf(password.bytes), "\xef\xbb\xbf");
+    const std::optional<SecretBytes> keyed = NfcPassword(password.bytes);
+    ASSERT_TRUE(keyed);
+    EXPECT_EQ(TextOf(*keyed), "\xef\xbb\xbf");
+    // Format 0100 has no byte for it: refused as a character it cannot tell apart.
+    EXPECT_EQ(CheckNewPassword(password.bytes, password.bytes).verdict,
+              NewPasswordVerdict::Unmappable);
 }
 
 CallPassword Known(const std::string &text) {

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="de_DE">
 <context>
+    <name>Batch</name>
+    <message>
+        <source>Der Arbeitsspeicher reichte nicht; die Datei wurde nicht fertig bearbeitet.</source>
+        <translation>There was not enough memory; the file was not finished.</translation>
+    </message>
+</context>
+<context>
     <name>CallPassword</name>
     <message>
         <source>Das Terminal konnte nicht gelesen werden: %1</source>
@@ -42,6 +49,14 @@
     <message>
         <source>Die Passwortdatei %1</source>
         <translation>The password file %1</translation>
+    </message>
+    <message>
+        <source>Das Passwort ist länger als 64 KiB; so lange Passwörter werden nicht angenommen.</source>
+        <translation>The password is longer than 64 KiB; passwords that long are not accepted.</translation>
+    </message>
+    <message>
+        <source>%1 enthält eine Zeile von mehr als 64 KiB; so lange Passwörter werden nicht angenommen.</source>
+        <translation>%1 holds a line of more than 64 KiB; passwords that long are not accepted.</translation>
     </message>
 </context>
 <context>
@@ -487,6 +502,10 @@ It applies until Nachtwache is closed.</translation>
     <message>
         <source>Ein leerer Name (&quot;&quot;) bezeichnet keine Datei.</source>
         <translation>An empty name (&quot;&quot;) names no file.</translation>
+    </message>
+    <message>
+        <source>%1: Die Eingabedatei ist die Standardausgabe selbst; sie würde ihre eigene Ausgabe lesen.</source>
+        <translation>%1: the input file is standard output itself; it would read its own output.</translation>
     </message>
 </context>
 <context>

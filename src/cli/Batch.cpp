@@ -1,10 +1,15 @@
 #include "cli/Batch.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
+
+#include <QCoreApplication>
 
 namespace nachtwache::cli {
 
@@ -113,6 +118,22 @@ FileOutcome RunOne(const ProgramState &state, Session &session, const FileJob &f
     return FileOutcome::Done;
 }
 
+// Under a limit on memory (ulimit -v) any allocation of a run may fail while another
+// file's key derivation holds its 256 MiB: that file fails, said so, and the others go on.
+FileOutcome RunOneWithinMemory(const ProgramState &state, Session &session, const FileJob &file) {
+    try {
+        return RunOne(state, session, file);
+    } catch (const std::bad_alloc &) {
+        session.report(
+            file.request.path,
+            QCoreApplication::translate("Batch",
+                                        "Der Arbeitsspeicher reichte nicht; die Datei wurde nicht "
+                                        "fertig bearbeitet."));
+        session.fileEnded(file.request.path, std::nullopt, file.size, 0);
+        return FileOutcome::Failed;
+    }
+}
+
 // A fixed pool: never more threads than files or than asked for; when fewer can be
 // started, those that did (at least the calling thread) do all the files.
 class Pool {
@@ -124,6 +145,10 @@ public:
           outcomes_(files.size(), FileOutcome::Cancelled) {}
 
     std::vector<FileOutcome> run(int atOnce) {
+        // Each thread's own malloc arena would hold 64 MiB of address space; under a limit
+        // on it (ulimit -v) that is space a key derivation of another file needs. The runs
+        // allocate little and seldom, so one arena costs them nothing.
+        ::mallopt(M_ARENA_MAX, 1);
         const std::size_t workers =
             std::min<std::size_t>(static_cast<std::size_t>(std::max(atOnce, 1)), files_.size());
         // The calling thread works too, unless it draws the progress.
@@ -152,7 +177,7 @@ private:
     void work() {
         for (std::size_t index = next_++; index < files_.size() && !session_.stopping();
              index = next_++) {
-            outcomes_[index] = RunOne(state_, session_, files_[index]);
+            outcomes_[index] = RunOneWithinMemory(state_, session_, files_[index]);
         }
         std::lock_guard lock(mutex_);
         ++finished_;

@@ -57,6 +57,10 @@ std::optional<CallPassword> WithoutLine(const SecretLine &line) {
             return Refused(Text(QT_TRANSLATE_NOOP("CallPassword",
                                                   "Das Terminal konnte nicht gelesen werden: %1"))
                                .arg(Reason(line.errorNumber)));
+        case LineOutcome::TooLong:
+            return Refused(Text(QT_TRANSLATE_NOOP("CallPassword",
+                                                  "Das Passwort ist länger als 64 KiB; so lange "
+                                                  "Passwörter werden nicht angenommen.")));
         case LineOutcome::NothingThere:
         case LineOutcome::Interrupted:
             break;
@@ -78,6 +82,11 @@ CallPassword FromDescriptor(int fd, const QString &source, PasswordPurpose purpo
             return Refused(Text(QT_TRANSLATE_NOOP("CallPassword",
                                                   "%1 enthält kein Passwort, nicht einmal eine "
                                                   "leere Zeile."))
+                               .arg(source));
+        case LineOutcome::TooLong:
+            return Refused(Text(QT_TRANSLATE_NOOP("CallPassword",
+                                                  "%1 enthält eine Zeile von mehr als 64 KiB; so "
+                                                  "lange Passwörter werden nicht angenommen."))
                                .arg(source));
         case LineOutcome::Line:
             break;

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "routines/VisibleText.h"
 #include "run/Container.h"
 
 namespace nachtwache::cli {
@@ -27,6 +28,22 @@ std::optional<std::uint64_t> SizeOf(const FileJob &job) {
     }
     // A pipe has no size; a name that is no file fails at once and weighs nothing.
     return job.request.sourceDescriptor >= 0 ? std::nullopt : std::optional<std::uint64_t>(0);
+}
+
+// Standard output appended to the source itself would be read back as more source, until
+// the disk is full; cat refuses the same.
+bool ReadsItsOwnOutput(const FileJob &job) {
+    if (job.request.outputDescriptor < 0) {
+        return false;
+    }
+    struct stat output {};
+    struct stat source {};
+    const int result = job.request.sourceDescriptor >= 0
+                           ? ::fstat(job.request.sourceDescriptor, &source)
+                           : ::stat(job.request.path.c_str(), &source);
+    return result == 0 && ::fstat(job.request.outputDescriptor, &output) == 0 &&
+           S_ISREG(output.st_mode) && output.st_dev == source.st_dev &&
+           output.st_ino == source.st_ino;
 }
 
 FileJob JobFor(const CliRequest &request, const std::string &file) {
@@ -68,6 +85,12 @@ Plan MakePlan(const CliRequest &request, const StandardStreams &streams) {
                 "Plan",
                 "Die Standardausgabe ist ein Terminal; bitte in eine Datei oder Pipe umleiten "
                 "oder mit -o einen Namen angeben."));
+        }
+        if (ReadsItsOwnOutput(job)) {
+            plan.error = Text(QT_TRANSLATE_NOOP("Plan",
+                                                "%1: Die Eingabedatei ist die Standardausgabe "
+                                                "selbst; sie würde ihre eigene Ausgabe lesen."))
+                             .arg(VisibleName(file));
         }
         const bool decrypts = RunDecrypts(job.request.path, job.request.direction);
         plan.decrypts = plan.decrypts || decrypts;

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <optional>
+#include <span>
 
 #include "io/Wakeup.h"
 #include "run/Interruption.h"
@@ -16,6 +19,7 @@ namespace nachtwache::cli {
 namespace {
 
 constexpr std::size_t FirstCapacity = 128;
+constexpr std::array<std::uint8_t, 3> ByteOrderMark = {0xEF, 0xBB, 0xBF};
 
 // A buffer that grows by copying into a larger one; the old one wipes itself as it goes.
 class GrowingSecret {
@@ -30,12 +34,25 @@ public:
     }
     std::size_t size() const { return size_; }
 
-    SecretBytes take(bool withoutCarriageReturn) {
-        const std::size_t length =
-            withoutCarriageReturn && size_ > 0 && buffer_.bytes()[size_ - 1] == '\r' ? size_ - 1
-                                                                                     : size_;
-        SecretBytes line(length);
-        std::copy_n(buffer_.bytes().begin(), length, line.bytes().begin());
+    // Room for one more byte: the line may still hold LongestLine bytes and the "\r" of a
+    // "\r\n" after a byte-order mark.
+    bool full() const { return size_ >= ByteOrderMark.size() + LongestLine + 1; }
+
+    // The line without its byte-order mark and, ended by a line feed, without the "\r"
+    // before it; empty when that is longer than LongestLine.
+    std::optional<SecretBytes> take(bool endedByLineFeed) {
+        const std::span<const std::uint8_t> all(buffer_.bytes().data(), size_);
+        const bool marked = all.size() >= ByteOrderMark.size() &&
+                            std::ranges::equal(all.first(ByteOrderMark.size()), ByteOrderMark);
+        const std::size_t begin = marked ? ByteOrderMark.size() : 0;
+        const std::size_t end =
+            endedByLineFeed && size_ > begin && all[size_ - 1] == '\r' ? size_ - 1 : size_;
+        if (end - begin > LongestLine) {
+            return std::nullopt;
+        }
+        SecretBytes line(end - begin);
+        std::copy(all.begin() + static_cast<std::ptrdiff_t>(begin),
+                  all.begin() + static_cast<std::ptrdiff_t>(end), line.bytes().begin());
         return line;
     }
 
@@ -193,7 +210,15 @@ SecretLine ReadLineAsTyped(int fd, const std::function<bool()> &stopped) {
             return {LineOutcome::NothingThere, {}, 0};
         }
         if (count == 0 || byte == '\n') {
-            return {LineOutcome::Line, line.take(count != 0), 0};
+            std::optional<SecretBytes> taken = line.take(count != 0);
+            if (!taken) {
+                return {LineOutcome::TooLong, {}, 0};
+            }
+            return {LineOutcome::Line, std::move(*taken), 0};
+        }
+        if (line.full()) {
+            byte = 0;
+            return {LineOutcome::TooLong, {}, 0};
         }
         line.append(byte);
         byte = 0;

@@ -4,6 +4,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <functional>
 
 #include "crypt/SecretBytes.h"
@@ -15,7 +16,11 @@ enum class LineOutcome {
     NothingThere,  // the end came before a single byte
     Interrupted,   // stopped, before a line came
     Failed,        // errorNumber says why
+    TooLong,       // more than LongestLine bytes before the line end; the rest is left unread
 };
+
+// No password is longer; a source without a line end (/dev/zero) ends here, not in memory.
+inline constexpr std::size_t LongestLine = 64 * 1024;
 
 struct SecretLine {
     LineOutcome outcome = LineOutcome::Failed;
@@ -24,7 +29,9 @@ struct SecretLine {
 };
 
 // Reads up to the first line feed, byte by byte so that nothing after it is taken from a
-// descriptor that others read on; "\r\n" counts as the line end too. While it waits,
+// descriptor that others read on; "\r\n" counts as the line end too, a lone "\r" at the
+// very end does not. A leading UTF-8 byte-order mark is left out: editors write it and
+// nobody can type it. What is left may be LongestLine bytes long at most. While it waits,
 // stopped (if given) is asked a few times a second; the reading ends when it says so, and
 // at once, with or without stopped, when a signal the run notes comes (io/Wakeup.h).
 // Every buffer it used is wiped. Where fd is a terminal (--password-fd 0 at a prompt, or

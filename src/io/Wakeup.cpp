@@ -48,8 +48,10 @@ bool WakeNoted() noexcept {
     return woken.load();
 }
 
-InputWait WaitForInput(int fd, int timeoutMilliseconds) {
-    pollfd watched[2] = {{fd, POLLIN, 0}, {wakeReading.load(), POLLIN, 0}};
+namespace {
+
+InputWait WaitFor(int fd, short events, int timeoutMilliseconds) {
+    pollfd watched[2] = {{fd, events, 0}, {wakeReading.load(), POLLIN, 0}};
     const nfds_t count = watched[1].fd >= 0 ? 2 : 1;
     for (;;) {
         if (woken.load()) {
@@ -73,6 +75,16 @@ InputWait WaitForInput(int fd, int timeoutMilliseconds) {
             return InputWait::Ready;
         }
     }
+}
+
+}  // namespace
+
+InputWait WaitForInput(int fd, int timeoutMilliseconds) {
+    return WaitFor(fd, POLLIN, timeoutMilliseconds);
+}
+
+InputWait WaitForOutput(int fd, int timeoutMilliseconds) {
+    return WaitFor(fd, POLLOUT, timeoutMilliseconds);
 }
 
 }  // namespace nachtwache

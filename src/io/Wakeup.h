@@ -28,4 +28,8 @@ enum class InputWait {
 // as it takes.
 [[nodiscard]] InputWait WaitForInput(int fd, int timeoutMilliseconds = -1);
 
+// The same for writing: Ready when fd takes bytes again (or has an error a write will
+// report), such as a pipe whose reader took some.
+[[nodiscard]] InputWait WaitForOutput(int fd, int timeoutMilliseconds = -1);
+
 }  // namespace nachtwache

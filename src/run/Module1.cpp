@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -187,20 +188,47 @@ std::optional<Refusal> ReadStrongHead(Job &job, Bytes start) {
     return StrongHeadReader::Read(job, std::move(start));
 }
 
-// Argon2id takes 256 MiB: two at once at most, however many files run at once.
+// Argon2id takes 256 MiB: two at once at most, however many files run at once. One that
+// finds no memory while another runs beside it may have lost only to that one.
 class DerivationSlots {
 public:
-    void acquire() {
+    // Waits for a place (alone: for all of them); returns the number of this start, or
+    // nothing when a signal ended the wait.
+    std::optional<std::uint64_t> enter(bool alone) {
         std::unique_lock lock(mutex_);
-        freed_.wait(lock, [this] { return inUse_ < Most; });
+        // One waiting to run alone goes first: new ones would keep it waiting for ever.
+        waitingAlone_ += alone ? 1 : 0;
+        // A signal does not notify the condition: it is looked at a few times a second.
+        while (!freed_.wait_for(lock, std::chrono::milliseconds(100), [&] {
+            return alone ? inUse_ == 0 : inUse_ < Most && !aloneInside_ && waitingAlone_ == 0;
+        })) {
+            if (PendingInterruption() != 0) {
+                waitingAlone_ -= alone ? 1 : 0;
+                return std::nullopt;
+            }
+        }
+        waitingAlone_ -= alone ? 1 : 0;
         ++inUse_;
+        aloneInside_ = alone;
+        besideSince_[started_ + 1] = inUse_ > 1;
+        // Those inside now have company.
+        for (auto &[start, beside] : besideSince_) {
+            beside = beside || inUse_ > 1;
+        }
+        return ++started_;
     }
-    void release() {
+    // Whether another derivation ran at any moment since that start; it leaves.
+    bool leave(std::uint64_t start) {
+        bool beside = false;
         {
             std::lock_guard lock(mutex_);
+            beside = besideSince_[start];
+            besideSince_.erase(start);
             --inUse_;
+            aloneInside_ = false;
         }
-        freed_.notify_one();
+        freed_.notify_all();
+        return beside;
     }
 
 private:
@@ -208,6 +236,10 @@ private:
     std::mutex mutex_;
     std::condition_variable freed_;
     int inUse_ = 0;
+    bool aloneInside_ = false;
+    int waitingAlone_ = 0;
+    std::uint64_t started_ = 0;
+    std::map<std::uint64_t, bool> besideSince_;  // of those inside
 };
 
 // Never destroyed: a derivation left running may still release its slot while the
@@ -223,25 +255,96 @@ Refusal NoMemoryFor(const std::string &source, const std::optional<format0200::H
     return refusal;
 }
 
+// One derivation's place, given back on every way out.
+class DerivationPlace {
+public:
+    explicit DerivationPlace(bool alone) : start_(Derivations().enter(alone)) {}
+    ~DerivationPlace() {
+        if (start_) {
+            [[maybe_unused]] const bool beside = leave();
+        }
+    }
+    DerivationPlace(const DerivationPlace &) = delete;
+    DerivationPlace &operator=(const DerivationPlace &) = delete;
+    // False when a signal came first.
+    bool taken() const { return start_.has_value(); }
+    // Whether another derivation ran beside this one.
+    [[nodiscard]] bool leave() { return Derivations().leave(*std::exchange(start_, std::nullopt)); }
+
+private:
+    std::optional<std::uint64_t> start_;
+};
+
+// Runs derive beside at most one other derivation. Where it failed (failed says so) while
+// another ran, it waits until it can run alone and tries once more: only a lone
+// derivation's failure tells that the memory is not there. Nothing when a signal ended a
+// wait for a place.
+template <typename Derive, typename Failed>
+auto DeriveWithRoom(Derive derive, Failed failed) -> std::optional<decltype(derive())> {
+    {
+        DerivationPlace place(false);
+        if (!place.taken()) {
+            return std::nullopt;
+        }
+        auto result = derive();
+        if (const bool beside = place.leave(); !failed(result) || !beside) {
+            return result;
+        }
+    }
+    const DerivationPlace alone(true);
+    if (!alone.taken()) {
+        return std::nullopt;
+    }
+    return derive();
+}
+
+Refusal Interrupted() {
+    Refusal interrupted = Refused(Reason::Interrupted);
+    interrupted.signalNumber = PendingInterruption();
+    return interrupted;
+}
+
 Outcome<Key> UnlockStrong(const std::string &source, const std::optional<format0200::Head> &head,
                           const SecretBytes &password) {
     std::optional<SecretBytes> bytes = NfcPassword(password);
     if (!bytes) {
         return Refused(Reason::PasswordNotUtf8, source);
     }
-    Derivations().acquire();
-    const struct Release {
-        ~Release() { Derivations().release(); }
-    } release;
     if (!head) {
-        format0200::Encrypting encrypting = format0200::StartEncrypting(*bytes);
-        if (!encrypting.encryptor) {
+        std::optional<format0200::Encrypting> encrypting =
+            DeriveWithRoom([&bytes] { return format0200::StartEncrypting(*bytes); },
+                           [](const format0200::Encrypting &tried) { return !tried.encryptor; });
+        if (!encrypting) {
+            return Interrupted();
+        }
+        if (!encrypting->encryptor) {
             return NoMemoryFor(source, head);
         }
-        return Key(std::move(*encrypting.encryptor));
+        return Key(std::move(*encrypting->encryptor));
     }
-    format0200::KeyDerivation derived = format0200::DeriveKey(*head, *bytes);
-    switch (derived.check) {
+    // The decryptor's guarded pages too come while the other derivation may hold the memory.
+    struct Unlocked {
+        format0200::KeyCheck check = format0200::KeyCheck::DerivationFailed;
+        std::optional<format0200::Decryptor> decryptor;
+    };
+    std::optional<Unlocked> unlocked = DeriveWithRoom(
+        [&bytes, &head] {
+            format0200::KeyDerivation derived = format0200::DeriveKey(*head, *bytes);
+            Unlocked tried{derived.check, std::nullopt};
+            if (derived.check == format0200::KeyCheck::Ok) {
+                tried.decryptor = format0200::StartDecrypting(*derived.key, *head);
+                tried.check =
+                    tried.decryptor ? tried.check : format0200::KeyCheck::DerivationFailed;
+            }
+            return tried;
+        },
+        [](const Unlocked &tried) {
+            return tried.check == format0200::KeyCheck::DerivationFailed;
+        });
+    if (!unlocked) {
+        return Interrupted();
+    }
+    switch (unlocked->check) {
         case format0200::KeyCheck::Ok:
             break;
         case format0200::KeyCheck::WrongPassword:
@@ -249,12 +352,7 @@ Outcome<Key> UnlockStrong(const std::string &source, const std::optional<format0
         case format0200::KeyCheck::DerivationFailed:
             return NoMemoryFor(source, head);
     }
-    std::optional<format0200::Decryptor> decryptor =
-        format0200::StartDecrypting(*derived.key, *head);
-    if (!decryptor) {
-        return NoMemoryFor(source, head);
-    }
-    return Key(std::move(*decryptor));
+    return Key(std::move(*unlocked->decryptor));
 }
 
 // A derivation that its caller may stop waiting for. Argon2id cannot be stopped midway, so
@@ -281,10 +379,8 @@ struct LeavableDerivation {
 
 // Why a caller stopped waiting: a cancel or a noted signal; nothing while it waits on.
 std::optional<Refusal> WhyStopped(const TransferProgress &progress) {
-    if (const int signalNumber = PendingInterruption(); signalNumber != 0) {
-        Refusal interrupted = Refused(Reason::Interrupted);
-        interrupted.signalNumber = signalNumber;
-        return interrupted;
+    if (PendingInterruption() != 0) {
+        return Interrupted();
     }
     if (progress.cancelRequested.load()) {
         return Refused(Reason::Cancelled);

@@ -21,7 +21,11 @@ namespace {
 class Utf16Secret {
 public:
     explicit Utf16Secret(const SecretBytes &utf8) {
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        // A byte-order mark that is still there is part of the password: the reader took
+        // off the one an editor writes, and none may vanish between check and key.
+        QStringDecoder decoder(
+            QStringConverter::Utf8,
+            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         const auto bytes = utf8.bytes();
         const QByteArrayView input(bytes.data(), static_cast<qsizetype>(bytes.size()));
         units_ = SecretBytes(static_cast<std::size_t>(decoder.requiredSpace(input.size()) + 1) *

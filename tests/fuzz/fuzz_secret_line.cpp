@@ -19,7 +19,7 @@ namespace {
 using namespace nachtwache;
 using namespace nachtwache::cli;
 
-// Small enough for a pipe to take it all before anyone reads.
+// Small enough for a pipe to take it all before anyone reads, and below the longest line.
 constexpr std::size_t Capacity = 60000;
 
 int DescriptorWith(std::span<const std::uint8_t> bytes, bool asPipe) {
@@ -92,6 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
         }
         CheckLine(bytes);
+        // What the line left out at its start: one byte-order mark.
+        constexpr std::uint8_t Mark[] = {0xEF, 0xBB, 0xBF};
+        const std::size_t start = rebuilt.size();
+        if (input.size() - start >= sizeof Mark &&
+            std::ranges::equal(input.subspan(start, 3), Mark)) {
+            rebuilt.insert(rebuilt.end(), std::begin(Mark), std::end(Mark));
+        }
         rebuilt.insert(rebuilt.end(), bytes.begin(), bytes.end());
         // What the line left out: its end, "\n" or "\r\n", or nothing at the very end.
         const std::size_t at = rebuilt.size();

@@ -42,7 +42,9 @@ std::variant<Key, FileOutcome> KeyFor(Session &session, const FileJob &file, Job
             session.fileEnded(file.request.path, std::nullopt, file.size, 0);
             return session.passwordRefused() ? FileOutcome::Failed : FileOutcome::Cancelled;
         }
-        Outcome<Key> key = Unlock(job, std::move(*password));
+        // A signal ends the wait for a strong key at once; the derivation is left to end alone.
+        const TransferProgress waiting;
+        Outcome<Key> key = Unlock(job, std::move(*password), waiting);
         if (!key.ok() && key.refusal().reason == Reason::WrongPassword) {
             if (session.wrongPassword(file.request.path) == DoubtAnswer::AskAgain) {
                 continue;

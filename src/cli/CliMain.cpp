@@ -16,6 +16,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Plan.h"
 #include "cli/Session.h"
+#include "crypt/Format0200.h"
 #include "io/ProcessStart.h"
 #include "routines/UiLanguage.h"
 #include "routines/VersionRoutines.h"
@@ -190,6 +191,11 @@ int main(int argc, char **argv) {
     if (!translations.complete()) {
         std::cerr << ProgramName << ": " << TranslationFile(AppFolder(), language)
                   << " is missing; the texts follow in German.\n";
+    }
+    if (!format0200::StartLibsodium()) {
+        Say(Text(
+            QT_TRANSLATE_NOOP("CliMain", "Die Bibliothek libsodium lässt sich nicht starten.")));
+        return static_cast<int>(ExitStatus::Failed);
     }
     const ParsedCommandLine parsed = ParseCommandLine(ArgumentsOf(argc, argv));
     switch (parsed.action) {

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include "crypt/CryptMod.h"
+#include "crypt/SecretStack.h"
 #include "judge/StartJudge.h"
 #include "run/Container.h"
 #include "run/Interruption.h"
@@ -218,6 +219,22 @@ Outcome<Key> UnlockStrong(const Job &job, const std::optional<format0200::Head> 
         return Refused(Reason::KeyDerivationFailed, job.source());
     }
     return Key(std::move(*decryptor));
+}
+
+Outcome<Key> DeriveKey(const Job &job, const std::optional<format0200::Head> &head,
+                       const SecretBytes &password) {
+    if (job.strong()) {
+        return UnlockStrong(job, head, password);
+    }
+    std::optional<SecretBytes> bytes = Windows1252Password(password);
+    if (!bytes) {
+        return Refused(Reason::PasswordNotUtf8, job.source());
+    }
+    auto key = PrepareCipherKey(job.algorithmId(), crypto::CALG_RC4, bytes->bytes());
+    if (!key) {
+        return Refused(Reason::CipherUnavailable, job.source());
+    }
+    return Key(std::move(*key));
 }
 
 }  // namespace
@@ -434,17 +451,14 @@ Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8) {
     const SecretBytes password = std::move(passwordUtf8);
     if (job.strong()) {
         Groundwork::Begin(job);
-        return UnlockStrong(job, job.head_, password);
     }
-    std::optional<SecretBytes> bytes = Windows1252Password(password);
-    if (!bytes) {
-        return Refused(Reason::PasswordNotUtf8, job.source());
+    // Derived on a thread of its own: the password's copies, the hash, Argon2's output and
+    // the key pass through its stack and registers, which are wiped or gone when it ends.
+    std::optional<Outcome<Key>> key;
+    if (!RunOnSecretStack([&] { key.emplace(DeriveKey(job, job.head_, password)); })) {
+        return Refused(Reason::KeyDerivationFailed, job.source());
     }
-    auto key = PrepareCipherKey(job.algorithmId(), crypto::CALG_RC4, bytes->bytes());
-    if (!key) {
-        return Refused(Reason::CipherUnavailable, job.source());
-    }
-    return Key(std::move(*key));
+    return std::move(*key);
 }
 
 Judgement Judge(const Job &job, const Key &key) {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+
+namespace nachtwache {
+
+// Runs work on a thread of its own whose stack is secret pages (crypt/SecretPages.h) and
+// waits for it. What the work leaves behind on its stack (libsodium's last Argon2 block,
+// a hash's digest, a password's bytes) is wiped when it ends, and what it leaves in the
+// registers, vector registers included, goes with the thread; the calling thread keeps
+// none of it. False, with the work not done, when no such thread could be started.
+[[nodiscard]] bool RunOnSecretStack(const std::function<void()> &work);
+
+}  // namespace nachtwache

@@ -15,8 +15,11 @@ namespace nachtwache {
 
 namespace {
 
-// Argon2 and the hashes need a few KiB; Qt's text conversions some more.
-constexpr std::size_t UsableStack = 256 * 1024;
+// A derivation reaches about 13 KiB down the stack, the thread's descriptor at its top
+// included; the rest is room to spare. Only the part in use is locked, so that a small
+// lock limit (64 KiB) still has room for the secret pages and libsodium's keys.
+constexpr std::size_t UsableStack = 128 * 1024;
+constexpr std::size_t LockedTop = 16 * 1024;
 
 // A stack with a guard page below it. Stacks are kept for the next derivation, as pool
 // pages are: mapping one for each file would stop the process's other threads each time.
@@ -25,6 +28,7 @@ struct Stack {
     bool locked;
 
     std::uint8_t *usable() const { return mapping + PageSize(); }
+    std::uint8_t *lockedTop() const { return usable() + UsableStack - LockedTop; }
 };
 
 class StackPool {
@@ -79,7 +83,7 @@ bool RunOnSecretStack(const std::function<void()> &work) {
         return false;
     }
     if (!stack->locked) {
-        stack->locked = LockSecretPages(stack->usable(), UsableStack);
+        stack->locked = LockSecretPages(stack->lockedTop(), LockedTop);
     }
     pthread_attr_t attributes;
     bool ran = false;

@@ -16,6 +16,28 @@ search=$(dirname "$0")/secret_cores.py
 shm=$(mktemp -d -p /dev/shm)
 trap 'rm -rf "$shm"; cleanup' EXIT
 
+echo "== libsodium is started before its first use"
+order=$(dirname "$0")/libsodium_order.gdb
+head -c 100000 /dev/urandom >"$shm/Eins.bin"
+cp "$shm/Eins.bin" "$shm/Zwei.bin"
+cp "$shm/Eins.bin" "$shm/Start.bin"
+printf 'Wächter-7\n' >"$shm/password"
+gdb -batch -x "$order" --args "$twin" -q -j 2 --hash argon2id --password-file "$shm/password" \
+    -e "$shm/Eins.bin" "$shm/Zwei.bin" >"$shm/twin-order" 2>&1 </dev/null
+check "twin, two files at once: no libsodium call before sodium_init" \
+    is "$(grep -c LIBSODIUM-BEFORE-INIT "$shm/twin-order")" 0
+check "twin: both containers made" test -s "$shm/Zwei.bin.nachtwache" -a -s "$shm/Eins.bin.nachtwache"
+printf '[Nachtwache]\n6242-7724=4\n' >"$XDG_CONFIG_HOME/Feldhaus Software.conf"
+gdb -batch -x "$order" --args "$program" "$shm/Start.bin" >"$shm/desktop-order" 2>&1 </dev/null &
+gdb_pid=$!
+window=$(xdotool search --sync --onlyvisible --name '^Nachtwache' | head -1)
+focus "$window"
+play_steps type:Wächter-7 key:Tab type:Wächter-7 key:Return
+wait_for_exit "$gdb_pid"
+check "desktop: no libsodium call before sodium_init" \
+    is "$(grep -c LIBSODIUM-BEFORE-INIT "$shm/desktop-order")" 0
+check "desktop: the container was made" test -s "$shm/Start.bin.nachtwache"
+
 echo "== the system's lock limit"
 /usr/bin/python3 "$search" "$twin" "$program" "$shm"
 check "no secret in any core" is "$?" 0

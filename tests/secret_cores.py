@@ -40,6 +40,9 @@ def password_forms():
         forms[f"password UTF-8 {form}"] = text.encode("utf-8")
         forms[f"password UTF-16LE {form}"] = text.encode("utf-16-le")
     forms["password Windows-1252"] = PASSWORD.encode("cp1252")
+    # A vector register holds 16, 32 or 64 bytes of a longer password.
+    for name, value in list(forms.items()):
+        forms[name + ", first 16 bytes"] = value[:16]
     return forms
 
 
@@ -259,8 +262,12 @@ def run_case(number, program, way, direction, hash_name, plain):
     core = os.path.join(WORK, f"core{number}")
     terminal = None
     if program == "twin":
-        arguments = ["-q", "-j", "1", "--hash", hash_name, "-e" if encrypting else "-d",
+        # Typed, the progress is drawn and a helper thread does the work; from a file,
+        # quietly, the main thread does it.
+        arguments = ["-j", "1", "--hash", hash_name, "-e" if encrypting else "-d",
                      os.path.basename(source)]
+        if way == "file":
+            arguments.insert(0, "-q")
         if way == "file":
             with open(os.path.join(WORK, "password"), "wb") as file:
                 nfd = unicodedata.normalize("NFD", PASSWORD) if hash_name == "argon2id" \

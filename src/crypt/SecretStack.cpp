@@ -70,6 +70,51 @@ private:
     std::vector<Stack> free_;
 };
 
+// Deeper than a derivation of the original container's key reaches (a few KiB).
+constexpr std::size_t WipedDepth = 32 * 1024;
+
+[[gnu::noinline]] void WipeStackBelowCaller() {
+    std::uint8_t below[WipedDepth];
+    explicit_bzero(below, sizeof below);
+}
+
+// Code built for this machine's baseline never uses xmm16-31; libraries picked at run time
+// (glibc's memcpy among them) do, so these are cleared only where the processor has them.
+void ClearVectorRegisters() {
+#if defined(__x86_64__)
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx512) {
+        asm volatile(
+            "vpxord %%zmm16, %%zmm16, %%zmm16\n vpxord %%zmm17, %%zmm17, %%zmm17\n"
+            "vpxord %%zmm18, %%zmm18, %%zmm18\n vpxord %%zmm19, %%zmm19, %%zmm19\n"
+            "vpxord %%zmm20, %%zmm20, %%zmm20\n vpxord %%zmm21, %%zmm21, %%zmm21\n"
+            "vpxord %%zmm22, %%zmm22, %%zmm22\n vpxord %%zmm23, %%zmm23, %%zmm23\n"
+            "vpxord %%zmm24, %%zmm24, %%zmm24\n vpxord %%zmm25, %%zmm25, %%zmm25\n"
+            "vpxord %%zmm26, %%zmm26, %%zmm26\n vpxord %%zmm27, %%zmm27, %%zmm27\n"
+            "vpxord %%zmm28, %%zmm28, %%zmm28\n vpxord %%zmm29, %%zmm29, %%zmm29\n"
+            "vpxord %%zmm30, %%zmm30, %%zmm30\n vpxord %%zmm31, %%zmm31, %%zmm31\n" ::
+                : "memory");
+    }
+    if (avx) {
+        // All of ymm0-15, and of zmm0-15 where there are such.
+        asm volatile("vzeroall" ::
+                         : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8",
+                           "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+    } else {
+        asm volatile(
+            "pxor %%xmm0, %%xmm0\n pxor %%xmm1, %%xmm1\n pxor %%xmm2, %%xmm2\n"
+            "pxor %%xmm3, %%xmm3\n pxor %%xmm4, %%xmm4\n pxor %%xmm5, %%xmm5\n"
+            "pxor %%xmm6, %%xmm6\n pxor %%xmm7, %%xmm7\n pxor %%xmm8, %%xmm8\n"
+            "pxor %%xmm9, %%xmm9\n pxor %%xmm10, %%xmm10\n pxor %%xmm11, %%xmm11\n"
+            "pxor %%xmm12, %%xmm12\n pxor %%xmm13, %%xmm13\n pxor %%xmm14, %%xmm14\n"
+            "pxor %%xmm15, %%xmm15\n" ::
+                : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+                  "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+    }
+#endif
+}
+
 void *RunWork(void *work) {
     (*static_cast<const std::function<void()> *>(work))();
     return nullptr;
@@ -101,6 +146,12 @@ bool RunOnSecretStack(const std::function<void()> &work) {
     explicit_bzero(stack->usable(), UsableStack);
     StackPool::Instance().give(*stack);
     return ran;
+}
+
+void RunAndWipe(const std::function<void()> &work) {
+    work();
+    WipeStackBelowCaller();
+    ClearVectorRegisters();
 }
 
 }  // namespace nachtwache

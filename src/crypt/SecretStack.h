@@ -11,4 +11,9 @@ namespace nachtwache {
 // none of it. False, with the work not done, when no such thread could be started.
 [[nodiscard]] bool RunOnSecretStack(const std::function<void()> &work);
 
+// Runs work on the calling thread, then wipes the stack below the caller as deep as a key
+// derivation reaches and clears the vector registers: for work of microseconds, where a
+// thread of its own would cost more than the work itself.
+void RunAndWipe(const std::function<void()> &work);
+
 }  // namespace nachtwache

@@ -452,10 +452,15 @@ Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8) {
     if (job.strong()) {
         Groundwork::Begin(job);
     }
-    // Derived on a thread of its own: the password's copies, the hash, Argon2's output and
-    // the key pass through its stack and registers, which are wiped or gone when it ends.
+    // The password's copies, the hash, Argon2's output and the key pass through a stack and
+    // registers: the strong container's half second runs on a thread of its own, whose
+    // stack is secret pages wiped when it ends and whose registers go with it; the original
+    // container's microseconds run here, and what they used is wiped after them.
     std::optional<Outcome<Key>> key;
-    if (!RunOnSecretStack([&] { key.emplace(DeriveKey(job, job.head_, password)); })) {
+    const auto derive = [&] { key.emplace(DeriveKey(job, job.head_, password)); };
+    if (!job.strong()) {
+        RunAndWipe(derive);
+    } else if (!RunOnSecretStack(derive)) {
         return Refused(Reason::KeyDerivationFailed, job.source());
     }
     return std::move(*key);

@@ -17,6 +17,7 @@ Prints one line per case and ends with status 1 when any core held a secret.
 import hashlib
 import os
 import pty
+import select
 import signal
 import subprocess
 import sys
@@ -164,10 +165,11 @@ def libsodium_locking(pid):
     return locked, total
 
 
-def freeze_and_dump(pid, core):
-    """Stops the process once it is well into the file; returns the core's path."""
+def freeze_and_dump(pid, core, at_once=False):
+    """Stops the process once it is well into the file (or at once); returns the core's
+    path."""
     deadline = time.monotonic() + 60
-    while written(pid) < STOP_AFTER:
+    while not at_once and written(pid) < STOP_AFTER:
         if written(pid) < 0 or time.monotonic() > deadline:
             return None
         time.sleep(0.002)
@@ -181,7 +183,7 @@ def freeze_and_dump(pid, core):
     return path if os.path.exists(path) else None
 
 
-def twin_typed(arguments, folder, encrypting):
+def twin_typed(arguments, folder, encrypting, doubt=False):
     pid, terminal = pty.fork()
     if pid == 0:
         os.chdir(folder)
@@ -191,6 +193,8 @@ def twin_typed(arguments, folder, encrypting):
     def expect(wanted):
         deadline = time.monotonic() + 30
         while wanted not in shown and time.monotonic() < deadline:
+            if not select.select([terminal], [], [], 0.1)[0]:
+                continue
             try:
                 shown.extend(os.read(terminal, 4096))
             except OSError:
@@ -201,6 +205,8 @@ def twin_typed(arguments, folder, encrypting):
     if encrypting:
         expect(b"wiederholen")
         os.write(terminal, PASSWORD.encode() + b"\n")
+    if doubt:
+        expect(b"Bitte noch einmal")
     return pid, terminal
 
 
@@ -224,7 +230,7 @@ def desktop_typed(path, encrypting):
 def wait_pid(pid, terminal=None):
     deadline = time.monotonic() + 120
     while time.monotonic() < deadline:
-        if terminal is not None:
+        if terminal is not None and select.select([terminal], [], [], 0)[0]:
             try:
                 os.read(terminal, 4096)
             except OSError:
@@ -258,6 +264,11 @@ HASH_NUMBERS = {"md2": 1, "md5": 2, "sha1": 3}
 def run_case(number, program, way, direction, hash_name, plain):
     folder = os.path.join(WORK, f"case{number}")
     encrypting = direction == "encrypt"
+    # Random bytes under a text's name: the judge doubts the password, and the terminal
+    # asks for it again; stopped there, after a key was made and dropped. Ctrl-D ends it.
+    doubt = direction == "doubt"
+    if doubt:
+        direction, plain = "decrypt", os.urandom(1024 * 1024)
     source = prepare(folder, plain, None if encrypting else hash_name)
     core = os.path.join(WORK, f"core{number}")
     terminal = None
@@ -277,16 +288,20 @@ def run_case(number, program, way, direction, hash_name, plain):
                                     *arguments], cwd=folder, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL).pid
         else:
-            pid, terminal = twin_typed(arguments, folder, encrypting)
+            pid, terminal = twin_typed(arguments, folder, encrypting, doubt)
     else:
         settings = os.path.join(os.environ["XDG_CONFIG_HOME"], "Feldhaus Software.conf")
         with open(settings, "w") as file:
             file.write(f"[Nachtwache]\n6242-7724={HASH_NUMBERS.get(hash_name, 4)}\n")
         pid = desktop_typed(source, encrypting).pid
-    dumped = freeze_and_dump(pid, core)
+    dumped = freeze_and_dump(pid, core, at_once=doubt)
+    if doubt:
+        os.write(terminal, b"\x04")
     status = wait_pid(pid, terminal)
+    if doubt and status == 2:
+        status = 0
     container = source + ".nachtwache" if encrypting else source
-    row = f"{program} {way} {direction} {hash_name}:"
+    row = f"{program} {way} {'asked again after a doubt' if doubt else direction} {hash_name}:"
     if dumped is None or status != 0 or not os.path.exists(container):
         print(f"{row} FAILED: no core or no run (status {status})")
         return False
@@ -313,6 +328,7 @@ def main():
                 cases.append(("twin", way, direction, hash_name))
             if os.environ.get("DISPLAY"):
                 cases.append(("desktop", "typed", direction, hash_name))
+    cases.append(("twin", "typed", "doubt", "md5"))
     only = os.environ.get("SECRET_CORES_ONLY")
     plain = (b"Ein Bericht, Zeile fuer Zeile, damit er wie Text aussieht.\n" * 
              (LARGE // 59 + 1))[:LARGE]

@@ -38,6 +38,21 @@ check "desktop: no libsodium call before sodium_init" \
     is "$(grep -c LIBSODIUM-BEFORE-INIT "$shm/desktop-order")" 0
 check "desktop: the container was made" test -s "$shm/Start.bin.nachtwache"
 
+echo "== libsodium that cannot start"
+# gdb makes sodium_init fail as it would where libsodium finds no source of randomness.
+fail_start() {
+    gdb -batch -ex 'set breakpoint pending on' -ex 'break sodium_init' -ex run \
+        -ex 'return (int)-1' -ex continue --args "$@" 2>&1 </dev/null
+}
+rm -f "$shm/Eins.bin.nachtwache"
+said=$(fail_start "$twin" -q --password-file "$shm/password" -e "$shm/Eins.bin")
+check "twin: says so" grep -q "nachtwache-cli: Die Bibliothek libsodium lässt sich nicht starten." <<<"$said"
+check "twin: status 1" grep -q "exited with code 01" <<<"$said"
+check "twin: nothing written" absent "$shm/Eins.bin.nachtwache"
+said=$(fail_start "$program" "$shm/Eins.bin")
+check "desktop: says so" grep -q "Nachtwache: Die Bibliothek libsodium lässt sich nicht starten." <<<"$said"
+check "desktop: status 1" grep -q "exited with code 01" <<<"$said"
+
 echo "== the system's lock limit"
 /usr/bin/python3 "$search" "$twin" "$program" "$shm"
 check "no secret in any core" is "$?" 0

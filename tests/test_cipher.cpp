@@ -14,6 +14,7 @@
 
 #include "crypt/CryptMod.h"
 #include "crypt/SecretBytes.h"
+#include "crypt/SecretStack.h"
 #include "crypt/Windows1252.h"
 #include "run/Container.h"
 #include "support/SharedCases.h"
@@ -287,6 +288,31 @@ TEST(SecretBytes, StayOutOfCoreDumpsAndForkedChildren) {
         EXPECT_NE(flags.find(" dd"), std::string::npos) << flags;
         EXPECT_NE(flags.find(" wf"), std::string::npos) << flags;
     }
+}
+
+// The derivation's stack is secret pages: out of dumps while it runs, zeros once it ended.
+TEST(SecretStack, WorkRunsOnPagesLeftOutOfDumpsAndWipedAfterwards) {
+#ifdef NACHTWACHE_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer moves locals to stacks of its own";
+#endif
+    volatile std::uint8_t *left = nullptr;
+    std::string flags;
+    ASSERT_TRUE(RunOnSecretStack([&] {
+        // Large: the thread's own end reuses the top of what the work used.
+        volatile std::uint8_t mark[8192];
+        for (auto &byte : mark) {
+            byte = 0xA5;
+        }
+        left = mark;
+        flags = MappingFlags(const_cast<std::uint8_t *>(mark));
+    }));
+    EXPECT_NE(flags.find(" dd"), std::string::npos) << flags;
+    // The stack stays mapped for the next derivation, so what it holds can be read.
+    int leftOver = 0;
+    for (std::size_t index = 0; index < 8192; ++index) {
+        leftOver += left[index] == 0xA5;
+    }
+    EXPECT_EQ(leftOver, 0);
 }
 
 // What the kernel counts as locked for the process, in bytes.

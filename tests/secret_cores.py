@@ -41,9 +41,10 @@ def password_forms():
         forms[f"password UTF-8 {form}"] = text.encode("utf-8")
         forms[f"password UTF-16LE {form}"] = text.encode("utf-16-le")
     forms["password Windows-1252"] = PASSWORD.encode("cp1252")
-    # A vector register holds 16, 32 or 64 bytes of a longer password.
+    # A vector register holds 16, 32 or 64 bytes of a longer password, in pieces of 16.
     for name, value in list(forms.items()):
-        forms[name + ", first 16 bytes"] = value[:16]
+        for start in sorted({*range(0, len(value) - 15, 16), len(value) - 16}):
+            forms[f"{name}, bytes {start} to {start + 15}"] = value[start:start + 16]
     return forms
 
 

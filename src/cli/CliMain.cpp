@@ -17,6 +17,7 @@
 #include "cli/Plan.h"
 #include "cli/Session.h"
 #include "crypt/Format0200.h"
+#include "crypt/SecretStack.h"
 #include "io/ProcessStart.h"
 #include "routines/UiLanguage.h"
 #include "routines/VersionRoutines.h"
@@ -144,6 +145,8 @@ int Run(const CliRequest &request) {
     std::optional<CallPassword> given;
     if (request.passwordFile || request.passwordDescriptor) {
         given = ReadGivenPassword(request, purpose, terminal ? &*terminal : nullptr);
+        // The threads started for the files would inherit the pieces reading left here.
+        ClearVectorRegisters();
         if (given->state != PasswordState::Known) {
             Say(given->state == PasswordState::Refused
                     ? given->refusal

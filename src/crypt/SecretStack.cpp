@@ -78,6 +78,39 @@ constexpr std::size_t WipedDepth = 32 * 1024;
     explicit_bzero(below, sizeof below);
 }
 
+void *RunWork(void *work) {
+    (*static_cast<const std::function<void()> *>(work))();
+    return nullptr;
+}
+
+}  // namespace
+
+bool RunOnSecretStack(const std::function<void()> &work) {
+    std::optional<Stack> stack = StackPool::Instance().take();
+    if (!stack) {
+        return false;
+    }
+    if (!stack->locked) {
+        stack->locked = LockSecretPages(stack->lockedTop(), LockedTop);
+    }
+    pthread_attr_t attributes;
+    bool ran = false;
+    if (::pthread_attr_init(&attributes) == 0) {
+        pthread_t thread;
+        ran = ::pthread_attr_setstack(&attributes, stack->usable(), UsableStack) == 0 &&
+              ::pthread_create(&thread, &attributes, RunWork,
+                               const_cast<std::function<void()> *>(&work)) == 0;
+        ::pthread_attr_destroy(&attributes);
+        if (ran) {
+            ::pthread_join(thread, nullptr);
+        }
+    }
+    // The thread's descriptor and its thread-local storage lay on this stack too.
+    explicit_bzero(stack->usable(), UsableStack);
+    StackPool::Instance().give(*stack);
+    return ran;
+}
+
 // Code built for this machine's baseline never uses xmm16-31; libraries picked at run time
 // (glibc's memcpy among them) do, so these are cleared only where the processor has them.
 void ClearVectorRegisters() {
@@ -113,39 +146,6 @@ void ClearVectorRegisters() {
                   "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
     }
 #endif
-}
-
-void *RunWork(void *work) {
-    (*static_cast<const std::function<void()> *>(work))();
-    return nullptr;
-}
-
-}  // namespace
-
-bool RunOnSecretStack(const std::function<void()> &work) {
-    std::optional<Stack> stack = StackPool::Instance().take();
-    if (!stack) {
-        return false;
-    }
-    if (!stack->locked) {
-        stack->locked = LockSecretPages(stack->lockedTop(), LockedTop);
-    }
-    pthread_attr_t attributes;
-    bool ran = false;
-    if (::pthread_attr_init(&attributes) == 0) {
-        pthread_t thread;
-        ran = ::pthread_attr_setstack(&attributes, stack->usable(), UsableStack) == 0 &&
-              ::pthread_create(&thread, &attributes, RunWork,
-                               const_cast<std::function<void()> *>(&work)) == 0;
-        ::pthread_attr_destroy(&attributes);
-        if (ran) {
-            ::pthread_join(thread, nullptr);
-        }
-    }
-    // The thread's descriptor and its thread-local storage lay on this stack too.
-    explicit_bzero(stack->usable(), UsableStack);
-    StackPool::Instance().give(*stack);
-    return ran;
 }
 
 void RunAndWipe(const std::function<void()> &work) {

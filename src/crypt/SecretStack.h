@@ -16,4 +16,9 @@ namespace nachtwache {
 // thread of its own would cost more than the work itself.
 void RunAndWipe(const std::function<void()> &work);
 
+// Zeroes this thread's vector registers. Copying a secret (memcpy picks vector registers)
+// leaves pieces of it there, which later code that uses only the lower halves or none of
+// the upper sixteen never overwrites, and which each thread started meanwhile inherits.
+void ClearVectorRegisters();
+
 }  // namespace nachtwache

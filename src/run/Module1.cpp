@@ -449,6 +449,8 @@ Outcome<Job> Prepare(JobRequest request) {
 
 Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8) {
     const SecretBytes password = std::move(passwordUtf8);
+    // Before a thread is started from here, which would inherit the password's pieces.
+    ClearVectorRegisters();
     if (job.strong()) {
         Groundwork::Begin(job);
     }

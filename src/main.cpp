@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "crypt/Format0200.h"
 #include "forms/Form1.h"
 #include "io/ProcessStart.h"
 #include "routines/UiLanguage.h"
@@ -35,6 +36,9 @@ constexpr char NoDisplayMessage[] = QT_TRANSLATE_NOOP(
     "grafischen Desktop gestartet werden.\n"
     "Im Terminal, etwa über SSH, ver- und entschlüsselt nachtwache-cli dieselben Dateien "
     "(siehe \"man nachtwache-cli\").\n");
+
+constexpr char NoLibsodiumMessage[] =
+    QT_TRANSLATE_NOOP("Start", "Nachtwache: Die Bibliothek libsodium lässt sich nicht starten.\n");
 
 constexpr char NoSeatMessage[] = QT_TRANSLATE_NOOP(
     "Start",
@@ -230,6 +234,10 @@ int main(int argc, char **argv) {
     nachtwache::SetProgramLanguage(language);
     nachtwache::ProgramTranslations translations(language, nachtwache::AppFolder());
     StartTranslations = &translations;
+    if (!nachtwache::format0200::StartLibsodium()) {
+        std::cerr << StartText(NoLibsodiumMessage);
+        return FailedStatus;
+    }
     if (!DisplayConfigured()) {
         std::cerr << StartText(NoDisplayMessage);
         return FailedStatus;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "crypt/CryptMod.h"
 #include "crypt/SecretBytes.h"
+#include "crypt/SecretStack.h"
 #include "crypt/Windows1252.h"
 #include "run/Container.h"
 #include "support/SharedCases.h"
@@ -286,6 +288,68 @@ TEST(SecretBytes, StayOutOfCoreDumpsAndForkedChildren) {
         EXPECT_NE(flags.find(" dd"), std::string::npos) << flags;
         EXPECT_NE(flags.find(" wf"), std::string::npos) << flags;
     }
+}
+
+// The derivation's stack is secret pages: out of dumps while it runs, zeros once it ended.
+TEST(SecretStack, WorkRunsOnPagesLeftOutOfDumpsAndWipedAfterwards) {
+#ifdef NACHTWACHE_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer moves locals to stacks of its own";
+#endif
+    volatile std::uint8_t *left = nullptr;
+    std::string flags;
+    ASSERT_TRUE(RunOnSecretStack([&] {
+        // Large: the thread's own end reuses the top of what the work used.
+        volatile std::uint8_t mark[8192];
+        for (auto &byte : mark) {
+            byte = 0xA5;
+        }
+        left = mark;
+        flags = MappingFlags(const_cast<std::uint8_t *>(mark));
+    }));
+    EXPECT_NE(flags.find(" dd"), std::string::npos) << flags;
+    // The stack stays mapped for the next derivation, so what it holds can be read.
+    int leftOver = 0;
+    for (std::size_t index = 0; index < 8192; ++index) {
+        leftOver += left[index] == 0xA5;
+    }
+    EXPECT_EQ(leftOver, 0);
+}
+
+// What the kernel counts as locked for the process, in bytes.
+std::size_t LockedBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmLck:")) {
+            return std::stoul(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// Pages are locked one by one as secrets are handed out, never past the lock limit less
+// libsodium's share; the first secret is locked, the rest stay out of dumps all the same.
+TEST(SecretBytes, LockedPageByPageWithinTheLimit) {
+    rlimit original{};
+    ASSERT_EQ(getrlimit(RLIMIT_MEMLOCK, &original), 0);
+    const std::size_t before = LockedBytes();
+    constexpr std::size_t Room = 64 * 1024;
+    constexpr std::size_t LibsodiumShare = 16 * 1024;
+    rlimit small = original;
+    small.rlim_cur = std::min<rlim_t>(original.rlim_cur, before + Room);
+    ASSERT_EQ(setrlimit(RLIMIT_MEMLOCK, &small), 0);
+    {
+        std::vector<SecretBytes> secrets;
+        for (int count = 0; count < 40; ++count) {
+            secrets.emplace_back(PageSize);
+        }
+        secrets.emplace_back(3 * PageSize);
+        EXPECT_NE(MappingFlags(secrets.front().bytes().data()).find(" lo"), std::string::npos);
+        EXPECT_LE(LockedBytes(), small.rlim_cur - LibsodiumShare) << "room left for libsodium";
+        for (const SecretBytes &secret : secrets) {
+            EXPECT_NE(MappingFlags(secret.bytes().data()).find(" dd"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(setrlimit(RLIMIT_MEMLOCK, &original), 0);
 }
 
 TEST(CipherEngine, PasswordIsHashedAsItsWindows1252Bytes) {

@@ -93,6 +93,10 @@
         <source>Hilfe: %1 --help</source>
         <translation>Help: %1 --help</translation>
     </message>
+    <message>
+        <source>Die Bibliothek libsodium lässt sich nicht starten.</source>
+        <translation>The libsodium library cannot be started.</translation>
+    </message>
 </context>
 <context>
     <name>ClickablePicture</name>
@@ -733,6 +737,12 @@ Im Terminal ver- und entschlüsselt nachtwache-cli dieselben Dateien (siehe &quo
 </source>
         <translation>Nachtwache: The Wayland session (WAYLAND_DISPLAY) offers neither keyboard nor mouse (no &quot;seat&quot;), so nobody could enter the password.
 In a terminal, nachtwache-cli encrypts and decrypts the same files (see &quot;man nachtwache-cli&quot;).
+</translation>
+    </message>
+    <message>
+        <source>Nachtwache: Die Bibliothek libsodium lässt sich nicht starten.
+</source>
+        <translation>Nachtwache: The libsodium library cannot be started.
 </translation>
     </message>
 </context>

@@ -17,6 +17,8 @@
 #include "cli/CommandLine.h"
 #include "cli/Plan.h"
 #include "cli/Session.h"
+#include "crypt/Format0200.h"
+#include "crypt/SecretStack.h"
 #include "io/ProcessStart.h"
 #include "routines/UiLanguage.h"
 #include "routines/VersionRoutines.h"
@@ -153,7 +155,10 @@ int Run(const CliRequest &request) {
     GivenPassword given;
     if (request.passwordFile || request.passwordDescriptor) {
         given = [&request](PasswordPurpose purpose, Terminal *terminal) {
-            return ReadGivenPassword(request, purpose, terminal);
+            CallPassword read = ReadGivenPassword(request, purpose, terminal);
+            // Reading leaves pieces of the password in this thread's vector registers.
+            ClearVectorRegisters();
+            return read;
         };
     }
     SessionSetup setup;
@@ -195,6 +200,11 @@ int main(int argc, char **argv) {
     if (!translations.complete()) {
         std::cerr << ProgramName << ": " << TranslationFile(AppFolder(), language)
                   << " is missing; the texts follow in German.\n";
+    }
+    if (!format0200::StartLibsodium()) {
+        Say(Text(
+            QT_TRANSLATE_NOOP("CliMain", "Die Bibliothek libsodium lässt sich nicht starten.")));
+        return static_cast<int>(ExitStatus::Failed);
     }
     const ParsedCommandLine parsed = ParseCommandLine(ArgumentsOf(argc, argv));
     switch (parsed.action) {

@@ -8,6 +8,7 @@
 
 #include "cli/MessageLine.h"
 #include "cli/ProgressLine.h"
+#include "crypt/SecretStack.h"
 #include "io/DescriptorSink.h"
 #include "routines/VisibleText.h"
 #include "run/Interruption.h"
@@ -86,7 +87,9 @@ std::optional<SecretBytes> Session::password() {
     if (password_->state != PasswordState::Known) {
         return std::nullopt;
     }
-    return CopyOf(password_->bytes);
+    SecretBytes copy = CopyOf(password_->bytes);
+    ClearVectorRegisters();
+    return copy;
 }
 
 bool Session::passwordRefused() const {

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace nachtwache::crypto {
@@ -112,21 +115,23 @@ std::optional<Provider> AcquireProvider() {
     return Provider{};
 }
 
+// Nettle's context holds the password's bytes in its block buffer until the digest: it
+// lives in secret pages, and the pages wipe it when the hash object goes. Plain data, it
+// needs no destructor.
 struct HashObject::State {
     using Context = std::variant<md2_ctx, md5_ctx, sha1_ctx>;
     explicit State(const Context &initial) : context(initial) {}
-    ~State() {
-        std::visit([](auto &each) { Wipe(each); }, context);
-    }
-    State(const State &) = delete;
-    State &operator=(const State &) = delete;
 
     Context context;
 };
 
-HashObject::HashObject(std::unique_ptr<State> state) : state_(std::move(state)) {}
+HashObject::HashObject(SecretBytes storage) : storage_(std::move(storage)) {}
 HashObject::HashObject(HashObject &&other) noexcept = default;
 HashObject::~HashObject() = default;
+
+HashObject::State &HashObject::state() {
+    return *std::launder(reinterpret_cast<State *>(storage_.bytes().data()));
+}
 
 void HashObject::update(std::span<const std::uint8_t> bytes) {
     std::visit(
@@ -140,7 +145,7 @@ void HashObject::update(std::span<const std::uint8_t> bytes) {
                 sha1_update(&context, bytes.size(), bytes.data());
             }
         },
-        state_->context);
+        state().context);
 }
 
 std::size_t HashObject::digest(std::span<std::uint8_t, 20> out) {
@@ -158,7 +163,7 @@ std::size_t HashObject::digest(std::span<std::uint8_t, 20> out) {
                 return SHA1_DIGEST_SIZE;
             }
         },
-        state_->context);
+        state().context);
 }
 
 std::optional<HashObject> CreateHashObject(const Provider &, std::uint32_t hashAlgorithm) {
@@ -176,7 +181,9 @@ std::optional<HashObject> CreateHashObject(const Provider &, std::uint32_t hashA
         default:
             return std::nullopt;
     }
-    return HashObject(std::make_unique<HashObject::State>(context));
+    SecretBytes storage(sizeof(HashObject::State));
+    new (storage.bytes().data()) HashObject::State(context);
+    return HashObject(std::move(storage));
 }
 
 // OpenSSL's RC4 where its provider is there, else Nettle's; the two give the same bytes.

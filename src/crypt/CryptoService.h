@@ -17,6 +17,8 @@
 #include <optional>
 #include <span>
 
+#include "crypt/SecretBytes.h"
+
 namespace nachtwache::crypto {
 
 // The platform's algorithm identifiers.
@@ -45,8 +47,9 @@ public:
 private:
     struct State;
     friend std::optional<HashObject> CreateHashObject(const Provider &, std::uint32_t);
-    explicit HashObject(std::unique_ptr<State> state);
-    std::unique_ptr<State> state_;
+    explicit HashObject(SecretBytes storage);
+    State &state();
+    SecretBytes storage_;  // holds the State
 };
 
 // Empty for any identifier other than CALG_MD2, CALG_MD5 and CALG_SHA1.

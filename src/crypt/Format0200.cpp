@@ -44,10 +44,10 @@ constexpr std::uint64_t MaxPassesTimesKiB = 4096ULL * 1024;
 
 std::atomic<RandomSource> randomSource{nullptr};
 
+// The programs start libsodium first thing; a test that did not is started here, before
+// the first call that needs it.
 bool SodiumReady() {
-    // sodium_init is safe to call from several threads; once is enough.
-    static const bool ready = sodium_init() >= 0;
-    return ready;
+    return StartLibsodium();
 }
 
 std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t offset) {
@@ -133,6 +133,12 @@ struct StreamAccess {
         return Encryptor(state, head);
     }
 };
+
+bool StartLibsodium() {
+    // sodium_init is safe to call from several threads; once is enough.
+    static const bool started = sodium_init() >= 0;
+    return started;
+}
 
 bool WithinBounds(Parameters parameters) {
     return parameters.passes >= MinPasses && parameters.passes <= MaxPasses &&
@@ -423,7 +429,7 @@ SealProgress Encryptor::sealRecords(std::span<const std::uint8_t> plain, bool en
 }
 
 Encrypting StartEncrypting(const SecretBytes &password, Parameters parameters) {
-    if (!WithinBounds(parameters)) {
+    if (!WithinBounds(parameters) || !SodiumReady()) {
         return {};
     }
     Head head;

@@ -72,6 +72,11 @@ inline constexpr Parameters WrittenParameters{3, 262144};
 // the bounds, but too weak rather than too costly.
 [[nodiscard]] bool BelowBounds(Parameters parameters);
 
+// Starts libsodium; each program calls it once before anything else of the engine, so
+// that no libsodium call (the first salt's random bytes included) comes before it. False
+// when libsodium cannot start: the program says so and ends.
+[[nodiscard]] bool StartLibsodium();
+
 // Every plain length has exactly one container length.
 [[nodiscard]] constexpr std::uint64_t ContainerLength(std::uint64_t plainLength) {
     return HeadLength + plainLength + RecordOverhead * (plainLength / PieceLength + 1);

@@ -1,9 +1,10 @@
 #include "crypt/SecretBytes.h"
 
-#include <string.h>
-#include <sys/mman.h>
-#include <unistd.h>
+#include "crypt/SecretPages.h"
 
+#include <string.h>
+
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -16,33 +17,12 @@ namespace {
 
 std::atomic<SecretBytes::WipeObserver> wipeObserver{nullptr};
 
-std::size_t PageSize() {
-    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return page;
-}
-
-std::size_t PageRounded(std::size_t size) {
-    return (size + PageSize() - 1) / PageSize() * PageSize();
-}
-
-// Never swapped where RLIMIT_MEMLOCK allows it, never in a core dump, never in a forked
-// child; each quietly skipped where the system refuses. Fresh pages are zeros.
-std::uint8_t *SecretMapping(std::size_t length) {
-    void *pages =
-        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) {
-        throw std::bad_alloc();
-    }
-    ::mlock(pages, length);
-    ::madvise(pages, length, MADV_DONTDUMP);
-    ::madvise(pages, length, MADV_WIPEONFORK);
-    return static_cast<std::uint8_t *>(pages);
-}
-
 // Pages for small secrets, mapped a few at a time and never given back: mapping and
 // unmapping a page for each secret made every other thread of the process stop for the
 // change of its address space, which cost a run of many small files on two threads more
-// than the files themselves. A page comes back wiped, so it is zeros again.
+// than the files themselves. A page is locked when it is first handed out, so that the
+// lock limit goes to pages that hold secrets; one the limit left unlocked is tried again
+// each time it is handed out. A page comes back wiped, so it is zeros again.
 class SecretPagePool {
 public:
     static SecretPagePool &Instance() {
@@ -51,27 +31,46 @@ public:
     }
 
     std::uint8_t *take() {
+        Page page = takeFree();
+        if (!page.locked) {
+            page.locked = LockSecretPages(page.start, PageSize());
+        }
+        std::lock_guard lock(mutex_);
+        handedOut_.push_back(page);
+        return page.start;
+    }
+
+    void give(std::uint8_t *start) {
+        std::lock_guard lock(mutex_);
+        const auto page = std::ranges::find(handedOut_, start, &Page::start);
+        free_.push_back(*page);
+        *page = handedOut_.back();
+        handedOut_.pop_back();
+    }
+
+private:
+    struct Page {
+        std::uint8_t *start;
+        bool locked;
+    };
+
+    Page takeFree() {
         std::lock_guard lock(mutex_);
         if (free_.empty()) {
-            std::uint8_t *const region = SecretMapping(PagesAtOnce * PageSize());
+            std::uint8_t *const region = MapSecretPages(PagesAtOnce * PageSize());
             for (std::size_t index = 0; index < PagesAtOnce; ++index) {
-                free_.push_back(region + index * PageSize());
+                free_.push_back({region + index * PageSize(), false});
             }
         }
-        std::uint8_t *const page = free_.back();
+        const Page page = free_.back();
         free_.pop_back();
         return page;
     }
 
-    void give(std::uint8_t *page) {
-        std::lock_guard lock(mutex_);
-        free_.push_back(page);
-    }
-
-private:
     static constexpr std::size_t PagesAtOnce = 16;
     std::mutex mutex_;
-    std::vector<std::uint8_t *> free_;
+    std::vector<Page> free_;
+    std::vector<Page> handedOut_;
 };
 
 }  // namespace
@@ -81,8 +80,10 @@ void SecretBytes::PageRelease::operator()(std::uint8_t *pages) const {
         SecretPagePool::Instance().give(pages);
         return;
     }
-    ::munlock(pages, length);
-    ::munmap(pages, length);
+    if (locked) {
+        UnlockSecretPages(pages, length);
+    }
+    UnmapSecretPages(pages, length);
 }
 
 SecretBytes::SecretBytes(std::size_t size) : size_(size) {
@@ -90,11 +91,12 @@ SecretBytes::SecretBytes(std::size_t size) : size_(size) {
         return;
     }
     if (size <= PageSize()) {
-        data_ = {SecretPagePool::Instance().take(), PageRelease{0}};
+        data_ = {SecretPagePool::Instance().take(), PageRelease{0, false}};
         return;
     }
     const std::size_t length = PageRounded(size);
-    data_ = {SecretMapping(length), PageRelease{length}};
+    std::uint8_t *const pages = MapSecretPages(length);
+    data_ = {pages, PageRelease{length, LockSecretPages(pages, length)}};
 }
 
 SecretBytes::SecretBytes(SecretBytes &&other) noexcept

@@ -34,12 +34,13 @@ private:
 
     // A secret of up to a page takes a page of a shared pool, which stays locked for the
     // process's life; a larger one has pages of its own, so that unlocking them never
-    // unlocks another secret's.
+    // unlocks another secret's. Locked as far as the lock limit allows (crypt/SecretPages.h).
     struct PageRelease {
         std::size_t length;  // 0: a page of the pool
+        bool locked;
         void operator()(std::uint8_t *pages) const;
     };
-    std::unique_ptr<std::uint8_t[], PageRelease> data_{nullptr, PageRelease{0}};
+    std::unique_ptr<std::uint8_t[], PageRelease> data_{nullptr, PageRelease{0, false}};
     std::size_t size_ = 0;
 };
 

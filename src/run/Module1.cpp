@@ -9,13 +9,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include "crypt/CryptMod.h"
+#include "crypt/SecretStack.h"
 #include "judge/StartJudge.h"
 #include "run/Container.h"
 #include "run/Interruption.h"
@@ -395,10 +394,10 @@ Outcome<Key> UnlockStrongUnlessStopped(const std::string &source,
     derivation->source = source;
     derivation->head = head;
     derivation->password = std::move(password);
-    try {
-        std::thread([derivation] { derivation->derive(); }).detach();
-    } catch (const std::system_error &) {
-        derivation->derive();  // no thread to be had: the caller waits for it all
+    // Its stack is secret pages, wiped when it ends; without a thread to be had, the caller
+    // derives and waits for it all, its stack wiped afterwards.
+    if (!StartOnSecretStack([derivation] { derivation->derive(); })) {
+        RunAndWipe([&derivation] { derivation->derive(); });
     }
     // How soon a cancel is seen.
     constexpr std::chrono::milliseconds Glance{20};
@@ -409,6 +408,18 @@ Outcome<Key> UnlockStrongUnlessStopped(const std::string &source,
         }
     }
     return std::move(*derivation->key);
+}
+
+Outcome<Key> OriginalKey(const Job &job, const SecretBytes &password) {
+    std::optional<SecretBytes> bytes = Windows1252Password(password);
+    if (!bytes) {
+        return Refused(Reason::PasswordNotUtf8, job.source());
+    }
+    auto key = PrepareCipherKey(job.algorithmId(), crypto::CALG_RC4, bytes->bytes());
+    if (!key) {
+        return Refused(Reason::CipherUnavailable, job.source());
+    }
+    return Key(std::move(*key));
 }
 
 }  // namespace
@@ -627,25 +638,24 @@ Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8, const TransferProgress
     if (!job.strong()) {
         return Unlock(job, std::move(passwordUtf8));
     }
+    // Before a thread is started from here, which would inherit the password's pieces.
+    ClearVectorRegisters();
     Groundwork::Begin(job);
     return UnlockStrongUnlessStopped(job.source(), job.head_, std::move(passwordUtf8), progress);
 }
 
 Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8) {
-    const SecretBytes password = std::move(passwordUtf8);
     if (job.strong()) {
-        Groundwork::Begin(job);
-        return UnlockStrong(job.source(), job.head_, password);
+        const TransferProgress uncancelled;
+        return Unlock(job, std::move(passwordUtf8), uncancelled);
     }
-    std::optional<SecretBytes> bytes = Windows1252Password(password);
-    if (!bytes) {
-        return Refused(Reason::PasswordNotUtf8, job.source());
-    }
-    auto key = PrepareCipherKey(job.algorithmId(), crypto::CALG_RC4, bytes->bytes());
-    if (!key) {
-        return Refused(Reason::CipherUnavailable, job.source());
-    }
-    return Key(std::move(*key));
+    const SecretBytes password = std::move(passwordUtf8);
+    // The password's copies, the hash and the key pass through the stack and registers:
+    // the original container's microseconds run here, and what they used is wiped after
+    // them. The strong container's half second runs on a secret stack of its own.
+    std::optional<Outcome<Key>> key;
+    RunAndWipe([&] { key.emplace(OriginalKey(job, password)); });
+    return std::move(*key);
 }
 
 Judgement Judge(const Job &job, const Key &key) {

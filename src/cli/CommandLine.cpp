@@ -297,6 +297,14 @@ QString HelpText() {
                  "CommandLine",
                  "DATEI \"-\" ist die Standardeingabe (mit -e oder -d); ihre Ausgabe "
                  "geht auf die Standardausgabe, wenn -o keinen Namen nennt.")),
+             Text(QT_TRANSLATE_NOOP(
+                 "CommandLine",
+                 "--info schreibt ohne Passwort je DATEI eine Zeile auf die Standardausgabe: "
+                 "\"NAME: FORMAT; VERFAHREN; LÄNGE\", bei Format 0100 mit \"; schwach "
+                 "(...)\", oder \"NAME: kein Nachtwache-Container (GRUND)\". Die Beschreibung "
+                 "folgt dem letzten Doppelpunkt der Zeile, ihre Felder trennen Semikolons. Aus "
+                 "einer Pipe ist die Länge nur bekannt, wenn sie in den ersten 64 KiB endet. "
+                 "Rückgabewert 0 nur, wenn jede DATEI ein Container ist.")),
          }) {
         text += Wrapped(paragraph, Columns, {}) + QStringLiteral("\n\n");
     }

@@ -7,8 +7,8 @@
 //   NAME: 0200; Argon2id (Durchgänge 3, Speicher 256 MiB); 1234 Bytes Klartext
 //   NAME: kein Nachtwache-Container (GRUND)
 //
-// The description follows the last ": " of the line and holds none itself; its fields are
-// separated by "; ".
+// The description follows the last colon of the line and holds none itself (nor may its
+// translation); its fields are separated by "; ".
 
 #include <string>
 

@@ -111,5 +111,15 @@ python3 "$support/pty_session.py" "$work/transcript" -- \
 check "standard input a terminal: status 1" is "$?" 1
 check "standard input a terminal: refused" grep -qF "Die Standardeingabe ist ein Terminal" "$work/transcript"
 
+echo "== standard output"
+(cd "$folder" && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=C "$program" --info one.nachtwache \
+    >/dev/full 2>"$work/err")
+check "a full disk: status 1" is "$?" 1
+check "a full disk: said" grep -qF "Die Standardausgabe ließ sich nicht schreiben" "$work/err"
+(cd "$folder" && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=C "$program" --info one.nachtwache \
+    >&- 2>"$work/err")
+check "closed: status 1" is "$?" 1
+check "closed: said" grep -qF "Die Standardausgabe (Dateideskriptor 1) ist nicht geöffnet" "$work/err"
+
 check "nothing was written or changed" is "$(snapshot "$folder")" "$before"
 finish

@@ -78,6 +78,10 @@
         <source>Hilfe: %1 --help</source>
         <translation>Help: %1 --help</translation>
     </message>
+    <message>
+        <source>Die Standardausgabe (Dateideskriptor 1) ist nicht geöffnet; --info schreibt dorthin.</source>
+        <translation>Standard output (file descriptor 1) is not open; --info writes there.</translation>
+    </message>
 </context>
 <context>
     <name>ClickablePicture</name>
@@ -383,6 +387,13 @@ It applies until Nachtwache is closed.</translation>
     <message>
         <source>schwach (das Format des Originals, ohne Salz und Prüfwert)</source>
         <translation>weak (the original&apos;s format, without salt or check value)</translation>
+    </message>
+</context>
+<context>
+    <name>InfoRun</name>
+    <message>
+        <source>Die Standardausgabe ließ sich nicht schreiben; die Beschreibungen sind unvollständig.</source>
+        <translation>Standard output could not be written; the descriptions are incomplete.</translation>
     </message>
 </context>
 <context>

@@ -178,8 +178,13 @@ int Run(const CliRequest &request) {
 // to standard output whatever that is, a terminal too.
 int Describe(const CliRequest &request) {
     const Plan plan = MakePlan(request, {::isatty(STDIN_FILENO) == 1, false});
-    if (const QString error = plan.error.isEmpty() ? WhyNotTheStandardStreams(plan) : plan.error;
-        !error.isEmpty()) {
+    QString error = plan.error.isEmpty() ? WhyNotTheStandardStreams(plan) : plan.error;
+    if (error.isEmpty() && !OpenAtStart(STDOUT_FILENO)) {
+        error = Text(QT_TRANSLATE_NOOP("CliMain",
+                                       "Die Standardausgabe (Dateideskriptor 1) ist nicht "
+                                       "geöffnet; --info schreibt dorthin."));
+    }
+    if (!error.isEmpty()) {
         Say(error);
         return static_cast<int>(ExitStatus::Failed);
     }

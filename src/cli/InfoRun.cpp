@@ -1,5 +1,7 @@
 #include "cli/InfoRun.h"
 
+#include <QCoreApplication>
+
 #include "cli/InfoLine.h"
 #include "cli/MessageLine.h"
 #include "run/ExitStatus.h"
@@ -34,8 +36,20 @@ int DescribeFiles(const Plan &plan, std::ostream &out, std::ostream &err) {
         }
         allContainers = allContainers && described.value().isContainer();
         out << InfoLine(job.request.path, described.value()).toStdString() << '\n';
+        if (!out) {
+            break;
+        }
     }
-    out.flush();
+    if (!out.flush()) {
+        // A full disk or a closed pipe: a script must not take the lines for all there is.
+        err << ProgramName << ": "
+            << QCoreApplication::translate("InfoRun",
+                                           "Die Standardausgabe ließ sich nicht schreiben; die "
+                                           "Beschreibungen sind unvollständig.")
+                   .toStdString()
+            << '\n';
+        return static_cast<int>(ExitStatus::Failed);
+    }
     return static_cast<int>(allContainers ? ExitStatus::Done : ExitStatus::Failed);
 }
 

@@ -57,6 +57,11 @@ cases=(
     "Brief.txt.nachtwache|--decrypt -q Br"
     "-x.txt|-- -"
     "--force|-d --f"
+    "--info|--i"
+    "$files|--info ''"
+    "-j|--info -j"
+    "|--info --pass"
+    "--quiet|--info -j 2 --q"
 )
 for case in "${cases[@]}"; do
     expected=${case%%|*}

@@ -102,7 +102,37 @@ INSTANTIATE_TEST_SUITE_P(
                     "--password-fd verlangt die Nummer eines Dateideskriptors."},
         RefusedCall{{"-o", "x", "-o", "y", "a"}, "Die Option --output darf nur einmal stehen."},
         RefusedCall{{"--passwort", "geheim", "a"}, "Unbekannte Option: --passwort"},
-        RefusedCall{{"-x", "a"}, "Unbekannte Option: -x"}));
+        RefusedCall{{"-x", "a"}, "Unbekannte Option: -x"},
+        RefusedCall{{"--info"}, "Keine Datei angegeben."},
+        RefusedCall{{"--info", "-", "-"}, "Die Standardeingabe (-) lässt sich nur einmal lesen."},
+        RefusedCall{{"--info", "-e", "a"},
+                    "--info liest kein Passwort und schreibt keine Datei; -e passt nicht dazu."},
+        RefusedCall{{"-d", "--info", "a"},
+                    "--info liest kein Passwort und schreibt keine Datei; -d passt nicht dazu."},
+        RefusedCall{{"--info", "-o", "-", "a"},
+                    "--info liest kein Passwort und schreibt keine Datei; -o passt nicht dazu."},
+        RefusedCall{{"--info", "--hash", "md5", "a"},
+                    "--info liest kein Passwort und schreibt keine Datei; --hash passt nicht "
+                    "dazu."},
+        RefusedCall{{"--info", "--password-file", "p", "a"},
+                    "--info liest kein Passwort und schreibt keine Datei; --password-file passt "
+                    "nicht dazu."},
+        RefusedCall{{"--info", "--password-fd", "3", "a"},
+                    "--info liest kein Passwort und schreibt keine Datei; --password-fd passt "
+                    "nicht dazu."},
+        RefusedCall{{"--info", "--force", "a"},
+                    "--info liest kein Passwort und schreibt keine Datei; --force passt nicht "
+                    "dazu."}));
+
+// --info takes any names and standard input without a direction; -q and -j do no harm.
+TEST(CliCommandLine, InfoIsAnActionOfItsOwn) {
+    const ParsedCommandLine parsed =
+        ParseCommandLine(Arguments({"--info", "-q", "-j", "2", "a.nachtwache", "-", "b.txt"}));
+    ASSERT_EQ(parsed.action, CliAction::ShowInfo) << qPrintable(parsed.error);
+    EXPECT_TRUE(parsed.request.info);
+    EXPECT_EQ(parsed.request.files, (std::vector<std::string>{"a.nachtwache", "-", "b.txt"}));
+    EXPECT_FALSE(Accepted({"a.nachtwache"}).info);
+}
 
 FileJob OnlyJob(const Plan &plan) {
     EXPECT_TRUE(plan.error.isEmpty()) << qPrintable(plan.error);

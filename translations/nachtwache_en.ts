@@ -97,6 +97,10 @@
         <source>Die Bibliothek libsodium lässt sich nicht starten.</source>
         <translation>The libsodium library cannot be started.</translation>
     </message>
+    <message>
+        <source>Die Standardausgabe (Dateideskriptor 1) ist nicht geöffnet; --info schreibt dorthin.</source>
+        <translation>Standard output (file descriptor 1) is not open; --info writes there.</translation>
+    </message>
 </context>
 <context>
     <name>ClickablePicture</name>
@@ -257,6 +261,18 @@ Exit status: 0 done, 1 refused or failed, 2 cancelled.
 More in: man nachtwache-cli
 </translation>
     </message>
+    <message>
+        <source>für jede DATEI Format, Verfahren und Länge des Klartexts zeigen, ohne Passwort</source>
+        <translation>show the format, method and plain text length of each FILE, without a password</translation>
+    </message>
+    <message>
+        <source>--info liest kein Passwort und schreibt keine Datei; %1 passt nicht dazu.</source>
+        <translation>--info reads no password and writes no file; %1 does not go with it.</translation>
+    </message>
+    <message>
+        <source>--info schreibt ohne Passwort je DATEI eine Zeile auf die Standardausgabe: &quot;NAME: FORMAT; VERFAHREN; LÄNGE&quot;, bei Format 0100 mit &quot;; schwach (...)&quot;, oder &quot;NAME: kein Nachtwache-Container (GRUND)&quot;. Die Beschreibung folgt dem letzten Doppelpunkt der Zeile, ihre Felder trennen Semikolons. Aus einer Pipe ist die Länge nur bekannt, wenn sie in den ersten 64 KiB endet. Rückgabewert 0 nur, wenn jede DATEI ein Container ist.</source>
+        <translation>--info writes one line per FILE to standard output, without a password: &quot;NAME: FORMAT; METHOD; LENGTH&quot;, for format 0100 followed by &quot;; weak (...)&quot;, or &quot;NAME: not a Nachtwache container (REASON)&quot;. The description follows the last colon of the line, and semicolons separate its fields. From a pipe the length is known only when it ends within its first 64 KiB. Exit status 0 only when every FILE is a container.</translation>
+    </message>
 </context>
 <context>
     <name>Doubt</name>
@@ -347,6 +363,56 @@ It applies until Nachtwache is closed.</translation>
     <message>
         <source>&amp;Fenster schliessen</source>
         <translation>&amp;Close window</translation>
+    </message>
+</context>
+<context>
+    <name>InfoLine</name>
+    <message>
+        <source>Argon2id (Durchgänge %1, Speicher %2)</source>
+        <translation>Argon2id (passes %1, memory %2)</translation>
+    </message>
+    <message>
+        <source>Klartextlänge unbekannt (ein Datenstrom)</source>
+        <translation>plain text length unknown (a stream)</translation>
+    </message>
+    <message>
+        <source>1 Byte Klartext</source>
+        <translation>1 byte of plain text</translation>
+    </message>
+    <message>
+        <source>%1 Bytes Klartext</source>
+        <translation>%1 bytes of plain text</translation>
+    </message>
+    <message>
+        <source>kein Nachtwache-Container (zu kurz)</source>
+        <translation>not a Nachtwache container (too short)</translation>
+    </message>
+    <message>
+        <source>kein Nachtwache-Container (andere Kennung)</source>
+        <translation>not a Nachtwache container (another signature)</translation>
+    </message>
+    <message>
+        <source>kein Nachtwache-Container, den diese Version lesen kann (unbekanntes Format oder Verfahren)</source>
+        <translation>not a Nachtwache container this version can read (unknown format or method)</translation>
+    </message>
+    <message>
+        <source>kein Nachtwache-Container (Format 0200, aber beschädigt oder unvollständig)</source>
+        <translation>not a Nachtwache container (format 0200, but damaged or incomplete)</translation>
+    </message>
+    <message>
+        <source>kein Nachtwache-Container (Format 0200, aber %1 außerhalb der zulässigen Grenzen)</source>
+        <translation>not a Nachtwache container (format 0200, but %1 beyond the allowed bounds)</translation>
+    </message>
+    <message>
+        <source>schwach (das Format des Originals, ohne Salz und Prüfwert)</source>
+        <translation>weak (the original&apos;s format, without salt or check value)</translation>
+    </message>
+</context>
+<context>
+    <name>InfoRun</name>
+    <message>
+        <source>Die Standardausgabe ließ sich nicht schreiben; die Beschreibungen sind unvollständig.</source>
+        <translation>Standard output could not be written; the descriptions are incomplete.</translation>
     </message>
 </context>
 <context>

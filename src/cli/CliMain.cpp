@@ -15,6 +15,7 @@
 #include "cli/Batch.h"
 #include "cli/CallPassword.h"
 #include "cli/CommandLine.h"
+#include "cli/InfoRun.h"
 #include "cli/Plan.h"
 #include "cli/Session.h"
 #include "crypt/Format0200.h"
@@ -178,6 +179,23 @@ int Run(const CliRequest &request) {
     return Summarize(plan.jobs, outcomes, request.quiet);
 }
 
+// --info: the plan's checks of names and standard input, then a line per file. Its lines go
+// to standard output whatever that is, a terminal too.
+int Describe(const CliRequest &request) {
+    const Plan plan = MakePlan(request, {::isatty(STDIN_FILENO) == 1, false});
+    QString error = plan.error.isEmpty() ? WhyNotTheStandardStreams(plan) : plan.error;
+    if (error.isEmpty() && !OpenAtStart(STDOUT_FILENO)) {
+        error = Text(QT_TRANSLATE_NOOP("CliMain",
+                                       "Die Standardausgabe (Dateideskriptor 1) ist nicht "
+                                       "geöffnet; --info schreibt dorthin."));
+    }
+    if (!error.isEmpty()) {
+        Say(error);
+        return static_cast<int>(ExitStatus::Failed);
+    }
+    return DescribeFiles(plan, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -222,9 +240,11 @@ int main(int argc, char **argv) {
                       << '\n';
             return static_cast<int>(ExitStatus::Failed);
         case CliAction::Run:
+        case CliAction::ShowInfo:
             break;
     }
-    const int status = Run(parsed.request);
+    const int status =
+        parsed.action == CliAction::ShowInfo ? Describe(parsed.request) : Run(parsed.request);
     // Everything begun is cleaned up: now end by the signal, as the shell expects, so
     // that a loop over files stops at the first Ctrl-C.
     if (const int signalNumber = PendingInterruption(); signalNumber != 0) {

@@ -34,6 +34,11 @@ const OptionRow OptionRows[] = {
      nullptr,
      QT_TRANSLATE_NOOP("CommandLine", "jede DATEI verschlüsseln, wie immer sie heißt")},
     {{"d", "decrypt"}, nullptr, QT_TRANSLATE_NOOP("CommandLine", "jede DATEI entschlüsseln")},
+    {{"info"},
+     nullptr,
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "für jede DATEI Format, Verfahren und Länge des Klartexts zeigen, ohne "
+                       "Passwort")},
     {{"hash"},
      QT_TRANSLATE_NOOP("CommandLine", "NAME"),
      QT_TRANSLATE_NOOP(
@@ -140,7 +145,31 @@ public:
 private:
     ParsedCommandLine refuse(const QString &error) { return {CliAction::Refuse, {}, error}; }
 
+    // --info reads no password and writes no file: options for either mean a mistake.
+    QString readInfo() {
+        request_.info = parser_.isSet("info");
+        if (!request_.info) {
+            return {};
+        }
+        for (const char *name :
+             {"encrypt", "decrypt", "hash", "output", "password-file", "password-fd", "force"}) {
+            if (parser_.isSet(name)) {
+                const QString shown = QString::fromLatin1(name);
+                return Text(QT_TRANSLATE_NOOP("CommandLine",
+                                              "--info liest kein Passwort und schreibt keine "
+                                              "Datei; %1 passt nicht dazu."))
+                    .arg((shown == "encrypt" || shown == "decrypt" || shown == "output"
+                              ? QStringLiteral("-") + shown.front()
+                              : QStringLiteral("--") + shown));
+            }
+        }
+        return {};
+    }
+
     QString readOptions() {
+        if (const QString problem = readInfo(); !problem.isEmpty()) {
+            return problem;
+        }
         if (parser_.isSet("encrypt") && parser_.isSet("decrypt")) {
             return Text(QT_TRANSLATE_NOOP("CommandLine", "-e und -d schließen einander aus."));
         }
@@ -209,6 +238,9 @@ private:
             return refuse(Text(QT_TRANSLATE_NOOP(
                 "CommandLine", "Die Standardeingabe (-) lässt sich nur einmal lesen.")));
         }
+        if (request_.info) {
+            return {CliAction::ShowInfo, request_, {}};
+        }
         if (standardInputs > 0 && request_.direction == RunDirection::ByName) {
             return refuse(Text(QT_TRANSLATE_NOOP(
                 "CommandLine", "Für die Standardeingabe (-) bitte -e oder -d angeben.")));
@@ -265,6 +297,14 @@ QString HelpText() {
                  "CommandLine",
                  "DATEI \"-\" ist die Standardeingabe (mit -e oder -d); ihre Ausgabe "
                  "geht auf die Standardausgabe, wenn -o keinen Namen nennt.")),
+             Text(QT_TRANSLATE_NOOP(
+                 "CommandLine",
+                 "--info schreibt ohne Passwort je DATEI eine Zeile auf die Standardausgabe: "
+                 "\"NAME: FORMAT; VERFAHREN; LÄNGE\", bei Format 0100 mit \"; schwach "
+                 "(...)\", oder \"NAME: kein Nachtwache-Container (GRUND)\". Die Beschreibung "
+                 "folgt dem letzten Doppelpunkt der Zeile, ihre Felder trennen Semikolons. Aus "
+                 "einer Pipe ist die Länge nur bekannt, wenn sie in den ersten 64 KiB endet. "
+                 "Rückgabewert 0 nur, wenn jede DATEI ein Container ist.")),
          }) {
         text += Wrapped(paragraph, Columns, {}) + QStringLiteral("\n\n");
     }

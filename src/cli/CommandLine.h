@@ -27,10 +27,11 @@ struct CliRequest {
     int jobs = 0;  // 0: one per processor
     bool quiet = false;
     bool force = false;              // decrypt even where the password seems wrong
+    bool info = false;               // describe each file instead of running it
     std::vector<std::string> files;  // native bytes, exactly as given
 };
 
-enum class CliAction { Run, ShowHelp, ShowVersion, Refuse };
+enum class CliAction { Run, ShowInfo, ShowHelp, ShowVersion, Refuse };
 
 struct ParsedCommandLine {
     CliAction action = CliAction::Refuse;

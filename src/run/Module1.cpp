@@ -21,6 +21,7 @@
 #include "run/PasswordRule.h"
 #include "run/RecordTransfer.h"
 #include "run/RunOutput.h"
+#include "run/SourceCheck.h"
 #include "run/Transfer.h"
 
 namespace nachtwache {
@@ -43,30 +44,6 @@ Refusal ReadFailed(const std::string &path, int errorNumber) {
         return interrupted;
     }
     return Refused(Reason::CannotRead, path, errorNumber);
-}
-
-// Why path cannot be a source, before anything is opened; nullopt when it may be one.
-std::optional<Refusal> WhyNoSource(const std::string &path) {
-    if (path.empty()) {
-        return Refused(Reason::OneFileOnly);
-    }
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) {
-            return Refused(Reason::NoSuchFile, path);
-        }
-        return Refused(Reason::NoAccess, path, error);
-    }
-    if (S_ISDIR(status.st_mode)) {
-        return Refused(Reason::IsFolder, path);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        Refusal refusal = Refused(Reason::NotRegularFile, path);
-        refusal.fileType = status.st_mode & S_IFMT;
-        return refusal;
-    }
-    return std::nullopt;
 }
 
 // A header that is no container's is a plain file's; one with the magic is a container

@@ -3,22 +3,18 @@
 // stack, not in a freed block. Only the cipher's state, which the run needs, remains.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <nettle/md2.h>
 #include <nettle/md5.h>
 #include <nettle/sha1.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "run/Module1.h"
+#include "support/MemorySearch.h"
 #include "support/TempFolder.h"
 
 namespace nachtwache {
@@ -30,93 +26,24 @@ constexpr std::uint8_t Shifted[] = {'X', 0xC4, 0xA5, 'u', 'f', 'o', 'e', 'b', 0x
                                     '.', 'I',  'f',  'y', 'f', '.', '8', '2', ':',  ':'};
 volatile std::uint8_t shift = 1;
 
-// Needles and the room to read memory into, in one mapping of their own that the search
-// leaves out: it finds only copies made by others.
+// The needles, in the order they were made, and how many copies of each lie elsewhere.
 class Search {
 public:
-    Search() {
-        area_ = static_cast<std::uint8_t *>(
-            mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        EXPECT_NE(area_, MAP_FAILED);
-    }
-    ~Search() { munmap(area_, Size); }
-    Search(const Search &) = delete;
-    Search &operator=(const Search &) = delete;
-
-    // Room for a needle of the given length, kept in the search's own mapping.
     std::span<std::uint8_t> needle(std::size_t length) {
-        const std::span<std::uint8_t> room(area_ + used_, length);
-        used_ += length;
-        needles_.push_back(room);
-        return room;
+        needles_.push_back(memory_.needle(length));
+        return needles_.back();
     }
 
-    // Copies of each needle elsewhere, in the order they were made.
     std::vector<int> copies() const {
         std::vector<int> found;
         for (const auto &needle : needles_) {
-            found.push_back(copiesOf(needle));
+            found.push_back(memory_.copiesOf(needle));
         }
         return found;
     }
 
 private:
-    static constexpr std::size_t Size = 2 << 20;
-    static constexpr std::size_t Chunk = 1 << 20;
-
-    int copiesOf(std::span<const std::uint8_t> needle) const {
-        const int memory = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
-        EXPECT_GE(memory, 0);
-        const auto ours = reinterpret_cast<std::uintptr_t>(area_);
-        std::ifstream maps("/proc/self/maps");
-        int found = 0;
-        for (std::string line; std::getline(maps, line);) {
-            std::istringstream fields(line);
-            std::uintptr_t begin = 0;
-            std::uintptr_t end = 0;
-            char dash = 0;
-            std::string permissions;
-            fields >> std::hex >> begin >> dash >> end >> permissions;
-            // Writable memory: the heap, the stacks, the libraries' data, secret pages.
-            if (permissions.size() < 2 || permissions[0] != 'r' || permissions[1] != 'w' ||
-                line.find("[vvar]") != std::string::npos) {
-                continue;
-            }
-            found += copiesIn(memory, needle, begin, std::min(end, std::max(begin, ours)));
-            found += copiesIn(memory, needle, std::max(begin, std::min(end, ours + Size)), end);
-        }
-        close(memory);
-        return found;
-    }
-
-    int copiesIn(int memory, std::span<const std::uint8_t> needle, std::uintptr_t begin,
-                 std::uintptr_t end) const {
-        std::uint8_t *room = area_ + Size - Chunk;
-        int found = 0;
-        for (std::uintptr_t at = begin; at + needle.size() <= end;) {
-            const std::size_t want = std::min<std::size_t>(Chunk, end - at);
-            const ssize_t got = pread(memory, room, want, static_cast<off_t>(at));
-            if (got < static_cast<ssize_t>(needle.size())) {
-                break;
-            }
-            const std::uint8_t *last = room + got;
-            for (const std::uint8_t *hit = room;
-                 (hit = static_cast<const std::uint8_t *>(memmem(
-                      hit, static_cast<std::size_t>(last - hit), needle.data(), needle.size()))) !=
-                 nullptr;
-                 ++hit) {
-                ++found;
-            }
-            if (static_cast<std::size_t>(got) < want || at + want == end) {
-                break;
-            }
-            at += want - (needle.size() - 1);
-        }
-        return found;
-    }
-
-    std::uint8_t *area_ = nullptr;
-    std::size_t used_ = 0;
+    test::MemorySearch memory_{test::MemorySearch::Mappings::Writable};
     std::vector<std::span<std::uint8_t>> needles_;
 };
 

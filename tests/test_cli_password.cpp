@@ -293,6 +293,37 @@ TEST(CliSession, ACancelledPasswordStopsTheCall) {
     EXPECT_EQ(reads, 1);
 }
 
+// The twin's retry policy without a terminal (the terminal's three retries for a single
+// typed file are driven end to end): nobody to ask again, whatever else; --force takes a
+// doubtful password.
+TEST(CliSession, WithoutATerminalNoPasswordIsAskedAgain) {
+    struct Row {
+        bool typed;
+        int files;
+        bool force;
+        DoubtRule doubt;
+    };
+    const Row rows[] = {
+        {true, 1, false, DoubtRule::Wrong},
+        {false, 1, false, DoubtRule::Wrong},
+        {false, 2, false, DoubtRule::Wrong},
+        {false, 1, true, DoubtRule::Fits},
+    };
+    for (const Row &row : rows) {
+        SessionSetup setup;
+        setup.files = row.files;
+        setup.force = row.force;
+        GivenPassword given;
+        if (!row.typed) {
+            given = [](PasswordPurpose, Terminal *) { return Known("geheim"); };
+        }
+        const Session session(setup, std::nullopt, given);
+        const RetryPolicy policy = session.retryPolicy();
+        EXPECT_EQ(policy.doubt, row.doubt) << row.typed << row.files << row.force;
+        EXPECT_EQ(policy.retries, 0) << row.typed << row.files << row.force;
+    }
+}
+
 // A renamed container that is not encrypted again leaves the call with nothing to encrypt:
 // the password is then read as for decrypting, with no new-password rules.
 TEST(CliSession, APasswordForDecryptingOnlyOnceNothingIsLeftToEncrypt) {

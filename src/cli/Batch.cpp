@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+#include "run/PasswordRetry.h"
+
 namespace nachtwache::cli {
 
 namespace {
@@ -33,45 +35,50 @@ FileOutcome Refuse(Session &session, const FileJob &file, const Refusal &refusal
     return OutcomeOfRefusal(refusal);
 }
 
+// The twin's side of the password loop: the call's one password, the terminal's answers,
+// the lines on standard error. A signal ends the wait for a strong key at once; the
+// derivation is left to end alone.
+class TerminalAsking : public PasswordAsking {
+public:
+    TerminalAsking(Session &session, const std::string &file) : session_(session), file_(file) {}
+
+    std::optional<SecretBytes> password() override { return session_.password(); }
+    void askingAgain(const NotTaken &why) override {
+        const auto *wrong = std::get_if<Refusal>(&why);
+        session_.askAgain(file_, wrong ? Sentence(Refusal{Reason::WrongPassword, file_, 0, 0})
+                                       : DoubtSentence(std::get<Judgement>(why)));
+    }
+    void givenUp(const Refusal &) override { session_.wrongPasswordGivenUp(file_); }
+    DoubtAnswer doubtful(const Judgement &judgement, bool) override {
+        return session_.decryptDespiteDoubt(file_, judgement);
+    }
+
+private:
+    Session &session_;
+    const std::string &file_;
+};
+
 // A key for the job from the call's password; for a container, one whose decrypted start
 // does not raise doubt, or one the terminal accepted all the same.
 std::variant<Key, FileOutcome> KeyFor(Session &session, const FileJob &file, Job &job) {
-    for (;;) {
-        std::optional<SecretBytes> password = session.password();
-        if (!password) {
-            session.fileEnded(file.request.path, std::nullopt, file.size, 0);
-            return session.passwordRefused() ? FileOutcome::Failed : FileOutcome::Cancelled;
-        }
-        // A signal ends the wait for a strong key at once; the derivation is left to end alone.
-        const TransferProgress waiting;
-        Outcome<Key> key = Unlock(job, std::move(*password), waiting);
-        if (!key.ok() && key.refusal().reason == Reason::WrongPassword) {
-            if (session.wrongPassword(file.request.path) == DoubtAnswer::AskAgain) {
-                continue;
-            }
-            session.fileEnded(file.request.path, std::nullopt, file.size, 0);
-            return FileOutcome::Failed;
-        }
-        if (!key.ok()) {
-            return Refuse(session, file, key.refusal());
-        }
-        const Judgement judgement = job.decrypts() ? Judge(job, key.value()) : Judgement{};
-        const DoubtAnswer answer = judgement.fits
-                                       ? DoubtAnswer::GoOn
-                                       : session.doubtfulPassword(file.request.path, judgement);
-        switch (answer) {
-            case DoubtAnswer::GoOn:
-                return std::move(key.value());
-            case DoubtAnswer::AskAgain:
-                continue;
-            case DoubtAnswer::Skip:
-                session.fileEnded(file.request.path, std::nullopt, file.size, 0);
-                return FileOutcome::Failed;
-            case DoubtAnswer::Cancel:
-                session.fileEnded(file.request.path, std::nullopt, file.size, 0);
-                return FileOutcome::Cancelled;
-        }
+    TerminalAsking asking(session, file.request.path);
+    AskedKey key = AskForKey(job, asking, session.retryPolicy());
+    if (auto *taken = std::get_if<Key>(&key)) {
+        return std::move(*taken);
     }
+    if (const auto *refusal = std::get_if<Refusal>(&key)) {
+        return Refuse(session, file, *refusal);
+    }
+    session.fileEnded(file.request.path, std::nullopt, file.size, 0);
+    switch (std::get<NoKey>(key)) {
+        case NoKey::NoPassword:
+            return session.passwordRefused() ? FileOutcome::Failed : FileOutcome::Cancelled;
+        case NoKey::GivenUp:
+            return FileOutcome::Failed;
+        case NoKey::Cancelled:
+            break;
+    }
+    return FileOutcome::Cancelled;
 }
 
 FileOutcome RunOne(const ProgramState &state, Session &session, const FileJob &file) {

@@ -107,32 +107,35 @@ void Session::report(const std::string &file, const QString &message) {
     writeError(Prefixed(file, OneLine(message)));
 }
 
-DoubtAnswer Session::doubtfulPassword(const std::string &file, const Judgement &judgement) {
-    if (setup_.force) {
-        return DoubtAnswer::GoOn;
-    }
-    std::lock_guard passwordLock(passwordMutex_);
-    std::lock_guard lock(outputMutex_);
-    clearProgressLine();
-    const QString doubt = DoubtSentence(judgement);
-    if (const auto again = askAgainIfAllowed(file, doubt)) {
-        return *again;
-    }
-    return askOrGiveUp(file, doubt, Text(QT_TRANSLATE_NOOP("Session", "Trotzdem entschlüsseln?")),
-                       Text(QT_TRANSLATE_NOOP("Session", "Es wurde nichts geschrieben.")));
+RetryPolicy Session::retryPolicy() const {
+    constexpr int MostRetries = 3;
+    const bool mayAskAgain = terminal_ && passwordTyped_ && setup_.files == 1;
+    return {setup_.force ? DoubtRule::Fits : DoubtRule::Wrong, mayAskAgain ? MostRetries : 0};
 }
 
-DoubtAnswer Session::wrongPassword(const std::string &file) {
+void Session::askAgain(const std::string &file, const QString &why) {
     std::lock_guard passwordLock(passwordMutex_);
     std::lock_guard lock(outputMutex_);
     clearProgressLine();
-    const QString wrong = Sentence(Refusal{Reason::WrongPassword, file, 0, 0});
-    if (const auto again = askAgainIfAllowed(file, wrong)) {
-        return *again;
-    }
-    writeError(Prefixed(
-        file, wrong + Text(QT_TRANSLATE_NOOP("Session", " Es wurde nichts geschrieben."))));
-    return DoubtAnswer::Skip;
+    writeError(Prefixed(file, why + Text(QT_TRANSLATE_NOOP("Session", " Bitte noch einmal."))));
+    password_.reset();  // the next run's question goes to the terminal again
+}
+
+void Session::wrongPasswordGivenUp(const std::string &file) {
+    std::lock_guard lock(outputMutex_);
+    clearProgressLine();
+    writeError(
+        Prefixed(file, Sentence(Refusal{Reason::WrongPassword, file, 0, 0}) +
+                           Text(QT_TRANSLATE_NOOP("Session", " Es wurde nichts geschrieben."))));
+}
+
+DoubtAnswer Session::decryptDespiteDoubt(const std::string &file, const Judgement &judgement) {
+    std::lock_guard passwordLock(passwordMutex_);
+    std::lock_guard lock(outputMutex_);
+    clearProgressLine();
+    return askOrGiveUp(file, DoubtSentence(judgement),
+                       Text(QT_TRANSLATE_NOOP("Session", "Trotzdem entschlüsseln?")),
+                       Text(QT_TRANSLATE_NOOP("Session", "Es wurde nichts geschrieben.")));
 }
 
 DoubtAnswer Session::renamedContainer(const std::string &file) {
@@ -152,16 +155,6 @@ DoubtAnswer Session::renamedContainer(const std::string &file) {
     return answer;
 }
 
-std::optional<DoubtAnswer> Session::askAgainIfAllowed(const std::string &file, const QString &why) {
-    if (!mayAskAgain()) {
-        return std::nullopt;
-    }
-    ++passwordRetries_;
-    writeError(Prefixed(file, why + Text(QT_TRANSLATE_NOOP("Session", " Bitte noch einmal."))));
-    password_.reset();  // the next run's question goes to the terminal again
-    return DoubtAnswer::AskAgain;
-}
-
 DoubtAnswer Session::askOrGiveUp(const std::string &file, const QString &found,
                                  const QString &question, const QString &givenUp) {
     if (terminal_) {
@@ -177,11 +170,6 @@ DoubtAnswer Session::askOrGiveUp(const std::string &file, const QString &found,
     }
     writeError(Prefixed(file, found + u' ' + givenUp));
     return DoubtAnswer::Skip;
-}
-
-bool Session::mayAskAgain() const {
-    constexpr int MostRetries = 3;
-    return terminal_ && passwordTyped_ && setup_.files == 1 && passwordRetries_ < MostRetries;
 }
 
 void Session::say(const QString &line) {

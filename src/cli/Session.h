@@ -15,6 +15,7 @@
 #include "cli/CallPassword.h"
 #include "cli/Terminal.h"
 #include "run/Module1.h"
+#include "run/PasswordRetry.h"
 #include "run/PasswordRule.h"
 #include "run/TransferProgress.h"
 
@@ -32,13 +33,7 @@ struct SessionSetup {
     bool force = false;  // a password that seems wrong is taken all the same
 };
 
-// What to do with a password whose decryption of one file seems wrong.
-enum class DoubtAnswer {
-    GoOn,      // decrypt with it all the same
-    AskAgain,  // forget it and ask for the password once more
-    Skip,      // write nothing for this file; said so already
-    Cancel,    // the user cancelled the whole call
-};
+using nachtwache::DoubtAnswer;
 
 // Reads the password given through --password-file or --password-fd, for this purpose.
 using GivenPassword = std::function<CallPassword(PasswordPurpose, Terminal *)>;
@@ -62,15 +57,18 @@ public:
 
     // A message of one file's run, as one line on standard error naming the file.
     void report(const std::string &file, const QString &message);
-    // The start decrypted with the call's password does not look like the file. A single
-    // file whose password was typed is asked for again, up to three times. Otherwise another
-    // password would not serve the other files: the terminal may let the file go on,
-    // otherwise nothing is written for it.
-    DoubtAnswer doubtfulPassword(const std::string &file, const Judgement &judgement);
-    // The password is wrong for certain (the strong container): a single file whose password
-    // was typed is asked for again, up to three times; otherwise the file is given up
-    // (Skip), said so.
-    DoubtAnswer wrongPassword(const std::string &file);
+    // How a password that is not taken is met: a single file whose password was typed is
+    // asked for again, up to three times, a doubt counting as a wrong password meanwhile.
+    // Otherwise another password would not serve the other files: the terminal may let a
+    // doubtful file go on, otherwise nothing is written for it. With --force a doubt is
+    // no reason to stop.
+    [[nodiscard]] RetryPolicy retryPolicy() const;
+    // The password was not taken, said with why, and the next run's is asked for anew.
+    void askAgain(const std::string &file, const QString &why);
+    // The password is wrong for certain and the file is given up, said so.
+    void wrongPasswordGivenUp(const std::string &file);
+    // The terminal's yes (GoOn) or Ctrl-C (Cancel) to a doubt; otherwise Skip, said so.
+    DoubtAnswer decryptDespiteDoubt(const std::string &file, const Judgement &judgement);
     // A file to encrypt is a container already: GoOn to decrypt it, when a terminal says
     // so; otherwise Skip, said so (-e encrypts it again), or Cancel. Once no file is left
     // to encrypt, the password is asked for as for decrypting: once.
@@ -92,10 +90,7 @@ public:
     void clearProgress();
 
 private:
-    // These three expect passwordMutex_ and outputMutex_ to be held.
-    bool mayAskAgain() const;
-    // AskAgain, said with why, when the password may be asked for again.
-    std::optional<DoubtAnswer> askAgainIfAllowed(const std::string &file, const QString &why);
+    // Expects passwordMutex_ and outputMutex_ to be held.
     // The terminal's yes (GoOn), Ctrl-C (Cancel), or else givenUp said (Skip).
     DoubtAnswer askOrGiveUp(const std::string &file, const QString &found, const QString &question,
                             const QString &givenUp);
@@ -116,7 +111,6 @@ private:
     int filesToEncrypt_;
     std::atomic<bool> passwordCancelled_{false};
     const bool passwordTyped_;
-    int passwordRetries_ = 0;
 
     std::mutex outputMutex_;  // standard error and the terminal
     bool progressShown_ = false;

@@ -5,6 +5,7 @@
 
 #include "routines/VisibleText.h"
 #include "run/AlgorithmChoice.h"
+#include "run/PasswordRetry.h"
 
 namespace nachtwache {
 
@@ -46,25 +47,53 @@ QString CaptionFor(const Job &job) {
         .arg(ShortName(job.source()));
 }
 
-// The strong container's key takes about half a second: the window's thread shows the
-// progress window meanwhile, should it take longer. A cancel there is final, even when
-// the key came a moment later: nobody waits for the derivation any more.
-Outcome<Key> UnlockWithProgress(FileRunDialogue &dialogue, Job &job, SecretBytes password) {
-    if (!job.strong()) {
-        return Unlock(job, std::move(password));
+// The desktop's side of the password loop: its dialogs, its messages, and the progress
+// window while the strong container's key takes about half a second.
+class DesktopAsking : public PasswordAsking {
+public:
+    DesktopAsking(FileRunDialogue &dialogue, const Job &job, const std::string &path)
+        : dialogue_(dialogue),
+          purpose_(job.decrypts() ? PasswordPurpose::OpenContainer
+                   : job.strong() ? PasswordPurpose::NewStrongContainer
+                                  : PasswordPurpose::NewContainer),
+          fileName_(ShortName(path)) {}
+
+    std::optional<SecretBytes> password() override {
+        return RequestPassword(dialogue_, purpose_, fileName_);
     }
-    TransferProgress progress;
-    progress.bytesTotal = job.size();
-    std::optional<Outcome<Key>> key;
-    dialogue.followWork(CaptionFor(job), progress, [&] {
-        key.emplace(Unlock(job, std::move(password), progress));
-        progress.finished = true;
-    });
-    if (progress.cancelRequested.load()) {
-        return Refusal{Reason::Cancelled, {}, 0, 0};
+    void askingAgain(const NotTaken &why) override {
+        if (const auto *wrong = std::get_if<Refusal>(&why)) {
+            dialogue_.showRefusal(Sentence(*wrong));
+        } else {
+            dialogue_.showRefusal(DoubtSentence(std::get<Judgement>(why)));
+        }
     }
-    return std::move(*key);
-}
+    void givenUp(const Refusal &wrong) override { dialogue_.showRefusal(Sentence(wrong)); }
+    DoubtAnswer doubtful(const Judgement &judgement, bool mayAskAgain) override {
+        if (dialogue_.decryptDespiteDoubt(
+                Text(QT_TRANSLATE_NOOP("FileRun", "%1\n\nTrotzdem entschlüsseln?"))
+                    .arg(DoubtSentence(judgement)))) {
+            return DoubtAnswer::GoOn;
+        }
+        return mayAskAgain ? DoubtAnswer::AskAgain : DoubtAnswer::Skip;
+    }
+    void waitForKey(const Job &job, TransferProgress &progress,
+                    const std::function<void()> &derive) override {
+        if (job.strong()) {
+            dialogue_.followWork(CaptionFor(job), progress, derive);
+        } else {
+            derive();
+        }
+    }
+
+private:
+    FileRunDialogue &dialogue_;
+    const PasswordPurpose purpose_;
+    const QString fileName_;
+};
+
+// A wrong password, or one that seems wrong, is asked again for as long as the user wants.
+constexpr RetryPolicy DesktopRetries{DoubtRule::Ask, RetryPolicy::Unlimited};
 
 ExitStatus RunWithProgress(FileRunDialogue &dialogue, Job job, Key key) {
     const QString caption = CaptionFor(job);
@@ -113,35 +142,15 @@ ExitStatus ProcessFile(const ProgramState &state, FileRunDialogue &dialogue,
         return Refuse(dialogue, prepared.refusal());
     }
     Job job = std::move(prepared.value());
-    const PasswordPurpose purpose = job.decrypts() ? PasswordPurpose::OpenContainer
-                                    : job.strong() ? PasswordPurpose::NewStrongContainer
-                                                   : PasswordPurpose::NewContainer;
-    // A wrong password, or one that seems wrong, is asked again for as long as the user
-    // wants.
-    for (;;) {
-        std::optional<SecretBytes> password = RequestPassword(dialogue, purpose, ShortName(path));
-        if (!password) {
-            return ExitStatus::Cancelled;
-        }
-        Outcome<Key> key = UnlockWithProgress(dialogue, job, std::move(*password));
-        if (!key.ok() && key.refusal().reason == Reason::WrongPassword) {
-            dialogue.showRefusal(Sentence(key.refusal()));
-            continue;
-        }
-        if (!key.ok()) {
-            return Refuse(dialogue, key.refusal());
-        }
-        if (job.decrypts()) {
-            const Judgement judgement = Judge(job, key.value());
-            if (!judgement.fits &&
-                !dialogue.decryptDespiteDoubt(
-                    Text(QT_TRANSLATE_NOOP("FileRun", "%1\n\nTrotzdem entschlüsseln?"))
-                        .arg(DoubtSentence(judgement)))) {
-                continue;
-            }
-        }
-        return RunWithProgress(dialogue, std::move(job), std::move(key.value()));
+    DesktopAsking asking(dialogue, job, path);
+    AskedKey key = AskForKey(job, asking, DesktopRetries);
+    if (const auto *refusal = std::get_if<Refusal>(&key)) {
+        return Refuse(dialogue, *refusal);
     }
+    if (const auto *ended = std::get_if<NoKey>(&key)) {
+        return *ended == NoKey::GivenUp ? ExitStatus::Failed : ExitStatus::Cancelled;
+    }
+    return RunWithProgress(dialogue, std::move(job), std::move(std::get<Key>(key)));
 }
 
 ExitStatus RunFile(FileRunDialogue &dialogue, SettingsStore &settings, const std::string &path) {

@@ -44,9 +44,14 @@ void ScriptedDesktop::followWork(const QString &caption, TransferProgress &progr
     if (whenWorking) {
         whenWorking();
     }
-    while (!progress.finished.load()) {
+    // The cancel is looked at before the end, as a person's click may come just after the
+    // work ended: a quick derivation must not slip past a cancel at the first byte.
+    for (;;) {
         if (cancelAtBytes && progress.bytesDone.load() >= *cancelAtBytes) {
             progress.cancelRequested = true;
+        }
+        if (progress.finished.load()) {
+            break;
         }
         // A short sleep, not a spin: the cipher needs the processor more than this loop.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -57,43 +57,74 @@ Outcome<std::string> ScriptedRun::transfer(Job job, Key key) {
     return written;
 }
 
+// The script's side of the password loop, recording what was asked and said.
+class ScriptedRun::Asking : public PasswordAsking {
+public:
+    explicit Asking(ScriptedRun &script) : script_(script) {}
+
+    std::optional<SecretBytes> password() override {
+        ++script_.passwordsAsked;
+        if (script_.passwords.empty() || !script_.passwords.front()) {
+            return std::nullopt;
+        }
+        SecretBytes password = Utf8Of(*script_.passwords.front());
+        script_.passwords.pop_front();
+        return password;
+    }
+    void askingAgain(const NotTaken &why) override {
+        if (const auto *wrong = std::get_if<Refusal>(&why)) {
+            said(*wrong);
+        } else {
+            script_.doubts.push_back(std::get<Judgement>(why));
+        }
+    }
+    void givenUp(const Refusal &wrong) override { said(wrong); }
+    DoubtAnswer doubtful(const Judgement &judgement, bool) override {
+        script_.doubts.push_back(judgement);
+        const DoubtReply reply =
+            script_.doubtReplies.empty() ? DoubtReply::GoOn : script_.doubtReplies.front();
+        if (!script_.doubtReplies.empty()) {
+            script_.doubtReplies.pop_front();
+        }
+        switch (reply) {
+            case DoubtReply::GoOn:
+                return DoubtAnswer::GoOn;
+            case DoubtReply::AskAgain:
+                return DoubtAnswer::AskAgain;
+            case DoubtReply::Stop:
+                break;
+        }
+        return DoubtAnswer::Skip;
+    }
+
+private:
+    void said(const Refusal &refusal) {
+        script_.reasons.push_back(refusal.reason);
+        script_.messages.push_back(Sentence(refusal));
+    }
+
+    ScriptedRun &script_;
+};
+
 ScriptedResult ScriptedRun::run(JobRequest request) {
     Outcome<Job> prepared = Prepare(std::move(request));
     if (!prepared.ok()) {
         return refused(prepared.refusal());
     }
     Job &job = prepared.value();
-    for (;;) {
-        ++passwordsAsked;
-        if (passwords.empty() || !passwords.front()) {
-            return {ExitStatus::Cancelled, {}};
-        }
-        SecretBytes password = Utf8Of(*passwords.front());
-        passwords.pop_front();
-        Outcome<Key> key = Unlock(job, std::move(password));
-        if (!key.ok()) {
-            return refused(key.refusal());
-        }
-        const Judgement judgement = job.decrypts() ? Judge(job, key.value()) : Judgement{};
-        if (!judgement.fits) {
-            doubts.push_back(judgement);
-            const DoubtReply reply = doubtReplies.empty() ? DoubtReply::GoOn : doubtReplies.front();
-            if (!doubtReplies.empty()) {
-                doubtReplies.pop_front();
-            }
-            if (reply == DoubtReply::Stop) {
-                return {ExitStatus::Failed, {}};
-            }
-            if (reply == DoubtReply::AskAgain) {
-                continue;
-            }
-        }
-        Outcome<std::string> written = transfer(std::move(job), std::move(key.value()));
-        if (!written.ok()) {
-            return refused(written.refusal());
-        }
-        return {ExitStatus::Done, written.value()};
+    Asking asking(*this);
+    AskedKey key = AskForKey(job, asking, policy);
+    if (const auto *refusal = std::get_if<Refusal>(&key)) {
+        return refused(*refusal);
     }
+    if (const auto *ended = std::get_if<NoKey>(&key)) {
+        return {*ended == NoKey::GivenUp ? ExitStatus::Failed : ExitStatus::Cancelled, {}};
+    }
+    Outcome<std::string> written = transfer(std::move(job), std::move(std::get<Key>(key)));
+    if (!written.ok()) {
+        return refused(written.refusal());
+    }
+    return {ExitStatus::Done, written.value()};
 }
 
 ScriptedResult ScriptedRun::run(const std::string &path, std::int16_t algorithmId) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// A front end for tests that drives the run's calls the way the programs do: a password
-// from a script, the doubt answered from a script, the transfer watched so that it can be
-// cancelled midway. It records what a program would have said.
+// A front end for tests that drives the run's calls through the programs' own password
+// loop: a password from a script, the doubt answered from a script, the transfer watched
+// so that it can be cancelled midway. It records what a program would have said.
 
 #include <cstdint>
 #include <deque>
@@ -15,6 +15,7 @@
 
 #include "run/ExitStatus.h"
 #include "run/Module1.h"
+#include "run/PasswordRetry.h"
 
 namespace nachtwache::test {
 
@@ -35,6 +36,8 @@ public:
     std::function<void()> whenWorking;
     // Stops the transfer once this much has been written.
     std::optional<std::uint64_t> cancelAtBytes;
+    // Unless a test says otherwise: a wrong password ends the run, a doubt is asked.
+    RetryPolicy policy{DoubtRule::Ask, 0};
 
     std::vector<QString> messages;  // the sentences of the refusals
     std::vector<Reason> reasons;
@@ -47,6 +50,7 @@ public:
     ScriptedResult run(const std::string &path, std::int16_t algorithmId = 1);
 
 private:
+    class Asking;
     ScriptedResult refused(const Refusal &refusal);
     Outcome<std::string> transfer(Job job, Key key);
 };

@@ -63,6 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{{512 * Megabyte, std::nullopt, 256e6, 0, 1}, "512 MB · 256 MB/s"},
         ProgressCase{{Megabyte, 7201 * Megabyte, 1e6, 0, 1}, "  0 % · 1 MB/s · noch 2:00:00"}));
 
+// While keys are derived hardly a byte moves: a rate from that would promise hours.
+TEST(CliProgressLine, NoRateBeforeAMebibyteMoved) {
+    EXPECT_EQ(TransferRate(55, 2.0), 0.0) << "a small file done while the next key is derived";
+    EXPECT_EQ(TransferRate((1 << 20) - 1, 0.5), 0.0);
+    EXPECT_EQ(TransferRate(1 << 20, 0.5), 2.0 * (1 << 20));
+    EXPECT_EQ(TransferRate(1 << 20, 0.0), 0.0);
+    ProgressFigures keying{55, 30 * Megabyte, TransferRate(55, 2.0), 1, 2};
+    EXPECT_EQ(ProgressLine(keying), QStringLiteral("  0 % · 1 von 2 Dateien"));
+}
+
 TEST(CliProgressLine, DurationsReadAsClocks) {
     EXPECT_EQ(DurationText(0), QStringLiteral("0:00"));
     EXPECT_EQ(DurationText(59), QStringLiteral("0:59"));

@@ -22,6 +22,12 @@ QString Megabytes(double bytes) {
 
 }  // namespace
 
+double TransferRate(std::uint64_t transferred, double seconds) {
+    constexpr std::uint64_t KnownAfter = std::uint64_t{1} << 20;
+    return transferred >= KnownAfter && seconds > 0 ? static_cast<double>(transferred) / seconds
+                                                    : 0;
+}
+
 QString DurationText(std::uint64_t seconds) {
     const std::uint64_t hours = seconds / 3600;
     const std::uint64_t minutes = seconds / 60 % 60;

@@ -231,7 +231,7 @@ void Session::drawProgress() {
     figures.filesDone = filesEnded_;
     figures.files = setup_.files;
     const double seconds = std::chrono::duration<double>(Clock::now() - *workStart_).count();
-    figures.bytesPerSecond = static_cast<double>(transferred) / seconds;
+    figures.bytesPerSecond = TransferRate(transferred, seconds);
     // The terminal may be in the middle of a password prompt: no drawing then.
     std::unique_lock output(outputMutex_, std::try_to_lock);
     if (output) {

@@ -172,8 +172,21 @@ def ctrl_c(session):
     session.expect(b"abgebrochen")
 
 
+def longest_terminal_line(session):
+    session.type(b"a" * 4094 + b"\n")
+
+
+def beyond_the_terminal_line(session):
+    # The terminal keeps 4095 bytes of a line and drops the rest without a word: a line
+    # that long is refused, or the password would differ from the one pasted.
+    session.type(b"a" * 5000 + b"\n")
+
+
 for mode in ("descriptor", "terminal"):
     check("typed without echo", mode, typed, b"geheim")
+    check("4094 bytes, all the terminal surely keeps", mode, longest_terminal_line, b"a" * 4094)
+    check("a line the terminal may have cut is refused", mode, beyond_the_terminal_line, b"",
+          status=1)
     check("Ctrl-Z and fg", mode, ctrl_z_and_fg, b"zwei")
     check("SIGTSTP and SIGCONT", mode, tstp_and_cont, b"einszwei")
     check("SIGSTOP, echo turned on meanwhile, SIGCONT", mode, stop_echo_on_and_cont, b"geheim")

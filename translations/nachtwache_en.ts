@@ -58,6 +58,10 @@
         <source>%1 enthält eine Zeile von mehr als 64 KiB; so lange Passwörter werden nicht angenommen.</source>
         <translation>%1 holds a line of more than 64 KiB; passwords that long are not accepted.</translation>
     </message>
+    <message>
+        <source>Das Terminal nimmt höchstens 4095 Bytes in einer Zeile an; das Passwort kann abgeschnitten sein. Längere Passwörter bitte mit --password-file oder --password-fd angeben.</source>
+        <translation>A terminal takes at most 4095 bytes in one line; the password may have been cut. Give longer passwords with --password-file or --password-fd.</translation>
+    </message>
 </context>
 <context>
     <name>CliMain</name>

@@ -48,6 +48,13 @@ QString EmptyPasswordQuestion(const NewPasswordCheck &check) {
     return RuleSentence(check);
 }
 
+QString TerminalFullSentence() {
+    return Text(QT_TRANSLATE_NOOP("CallPassword",
+                                  "Das Terminal nimmt höchstens 4095 Bytes in einer Zeile an; das "
+                                  "Passwort kann abgeschnitten sein. Längere Passwörter bitte mit "
+                                  "--password-file oder --password-fd angeben."));
+}
+
 // A line the terminal did not give: the user ended the input or pressed Ctrl-C.
 std::optional<CallPassword> WithoutLine(const SecretLine &line) {
     switch (line.outcome) {
@@ -61,6 +68,8 @@ std::optional<CallPassword> WithoutLine(const SecretLine &line) {
             return Refused(Text(QT_TRANSLATE_NOOP("CallPassword",
                                                   "Das Passwort ist länger als 64 KiB; so lange "
                                                   "Passwörter werden nicht angenommen.")));
+        case LineOutcome::TerminalFull:
+            return Refused(TerminalFullSentence());
         case LineOutcome::NothingThere:
         case LineOutcome::Interrupted:
             break;
@@ -83,6 +92,8 @@ CallPassword FromDescriptor(int fd, const QString &source, PasswordPurpose purpo
                                                   "%1 enthält kein Passwort, nicht einmal eine "
                                                   "leere Zeile."))
                                .arg(source));
+        case LineOutcome::TerminalFull:
+            return Refused(TerminalFullSentence());
         case LineOutcome::TooLong:
             return Refused(Text(QT_TRANSLATE_NOOP("CallPassword",
                                                   "%1 enthält eine Zeile von mehr als 64 KiB; so "

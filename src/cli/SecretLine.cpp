@@ -190,7 +190,17 @@ SecretLine ReadSecretLine(int fd, const std::function<bool()> &stopped) {
     return ReadLineAsTyped(fd, stopped);
 }
 
+namespace {
+
+bool EditsLines(int fd) {
+    termios settings{};
+    return ::isatty(fd) != 0 && ::tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ICANON) != 0;
+}
+
+}  // namespace
+
 SecretLine ReadLineAsTyped(int fd, const std::function<bool()> &stopped) {
+    const bool editedLines = EditsLines(fd);
     GrowingSecret line;
     for (;;) {
         const Wait wait = WaitForLine(fd, stopped);
@@ -210,6 +220,9 @@ SecretLine ReadLineAsTyped(int fd, const std::function<bool()> &stopped) {
             return {LineOutcome::NothingThere, {}, 0};
         }
         if (count == 0 || byte == '\n') {
+            if (editedLines && line.size() >= LongestTerminalLine) {
+                return {LineOutcome::TerminalFull, {}, 0};
+            }
             std::optional<SecretBytes> taken = line.take(count != 0);
             if (!taken) {
                 return {LineOutcome::TooLong, {}, 0};

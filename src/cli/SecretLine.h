@@ -17,7 +17,12 @@ enum class LineOutcome {
     Interrupted,   // stopped, before a line came
     Failed,        // errorNumber says why
     TooLong,       // more than LongestLine bytes before the line end; the rest is left unread
+    TerminalFull,  // a terminal's line as long as it takes: what was typed beyond is lost
 };
+
+// A terminal that edits lines itself keeps 4095 bytes of a line and drops what is typed
+// beyond them without a word; a line that long may have been cut.
+inline constexpr std::size_t LongestTerminalLine = 4095;
 
 // No password is longer; a source without a line end (/dev/zero) ends here, not in memory.
 inline constexpr std::size_t LongestLine = 64 * 1024;

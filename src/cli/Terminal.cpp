@@ -56,7 +56,10 @@ Answer Terminal::askYesNo(const QString &question) {
     const SecretLine typed = ReadLineAsTyped(fd_.get(), InterruptionNoted);
     if (typed.outcome != LineOutcome::Line) {
         write(QStringLiteral("\n"));
-        return typed.outcome == LineOutcome::Interrupted ? Answer::Cancelled : Answer::No;
+        // Ctrl-D, like Ctrl-C, ends the asking: the call is cancelled, as at the prompt.
+        const bool ended = typed.outcome == LineOutcome::Interrupted ||
+                           typed.outcome == LineOutcome::NothingThere;
+        return ended ? Answer::Cancelled : Answer::No;
     }
     return IsYes(typed.bytes.bytes()) ? Answer::Yes : Answer::No;
 }

@@ -23,7 +23,7 @@ public:
     // Shows the prompt and reads a line without echo. Ends early, with the echo back, on
     // interruption.
     [[nodiscard]] SecretLine readHidden(const QString &prompt);
-    // Asks with "[j/N]"; anything but "j" or "ja" is no.
+    // Asks with "[j/N]"; anything but "j" or "ja" is no; Ctrl-C or Ctrl-D cancels.
     [[nodiscard]] Answer askYesNo(const QString &question);
 
 private:

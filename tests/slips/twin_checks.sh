@@ -170,6 +170,14 @@ end_row 0 "Ablage(1).bin Ablage.bin" "Passwort zum Entschlüsseln"
 never_said "Passwort wiederholen|Passwort zum Verschlüsseln"
 check "$row: the decrypted file is the letter" cmp -s "$folder/Ablage(1).bin" "$data/Brief.txt"
 
+begin_row "twin: Ctrl-D at the renamed container's question cancels, as at the prompt"
+cp "$data/Brief-md2.txt.nachtwache" "$folder/Ablage.bin"
+(cd "$folder" && german python3 "$here/support/pty_session.py" "$said_file" \
+    "expect:Jetzt entschlüsseln? [j/N]" "type:\x04" -- "$cli" -q Ablage.bin)
+status=$?
+end_row 2 "Ablage.bin" ""
+never_said "Passwort"
+
 # --- The same sentences in English ---------------------------------------------------------
 begin_row "twin, English: a FIFO is no regular file"
 mkfifo "$folder/pipe"

@@ -5,7 +5,7 @@
 
 Steps, in order:
     expect:TEXT   waits (up to 20 s) until TEXT appears in the output after the last match
-    type:TEXT     types TEXT; "\\n" stands for Enter
+    type:TEXT     types TEXT; "\\n" stands for Enter, "\\x04" for Ctrl-D
     ctrl-c        presses Ctrl-C, which the terminal turns into SIGINT
 
 Everything the terminal showed is written to TRANSCRIPT. Exits with the program's status,
@@ -54,7 +54,7 @@ def main():
                 break
             matched = found + len(wanted)
         elif kind == "type":
-            os.write(terminal, text.replace("\\n", "\n").encode())
+            os.write(terminal, text.replace("\\n", "\n").replace("\\x04", "\x04").encode())
         elif kind == "ctrl-c":
             os.write(terminal, b"\x03")
 

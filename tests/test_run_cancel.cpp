@@ -37,7 +37,10 @@ const Bytes &SlowContainer() {
         }
         format0200::Encrypting encrypting =
             format0200::StartEncrypting(Utf8Password(u"geheim"), SlowParameters);
-        EXPECT_TRUE(encrypting.encryptor);
+        if (!encrypting.encryptor) {
+            ADD_FAILURE() << "no slow container could be made";
+            return Bytes();
+        }
         const auto head = encrypting.encryptor->head().bytes();
         Bytes made(head.begin(), head.end());
         Bytes records(format0200::SealedLength(plain.size(), true));

@@ -57,8 +57,8 @@ Answer Terminal::askYesNo(const QString &question) {
     if (typed.outcome != LineOutcome::Line) {
         write(QStringLiteral("\n"));
         // Ctrl-D, like Ctrl-C, ends the asking: the call is cancelled, as at the prompt.
-        const bool ended = typed.outcome == LineOutcome::Interrupted ||
-                           typed.outcome == LineOutcome::NothingThere;
+        const bool ended =
+            typed.outcome == LineOutcome::Interrupted || typed.outcome == LineOutcome::NothingThere;
         return ended ? Answer::Cancelled : Answer::No;
     }
     return IsYes(typed.bytes.bytes()) ? Answer::Yes : Answer::No;

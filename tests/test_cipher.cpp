@@ -329,6 +329,9 @@ std::size_t LockedBytes() {
 // Pages are locked one by one as secrets are handed out, never past the lock limit less
 // libsodium's share; the first secret is locked, the rest stay out of dumps all the same.
 TEST(SecretBytes, LockedPageByPageWithinTheLimit) {
+#ifdef NACHTWACHE_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer turns mlock into nothing";
+#endif
     rlimit original{};
     ASSERT_EQ(getrlimit(RLIMIT_MEMLOCK, &original), 0);
     const std::size_t before = LockedBytes();

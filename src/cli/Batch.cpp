@@ -44,6 +44,7 @@ std::variant<Key, FileOutcome> KeyFor(Session &session, const FileJob &file, Job
         }
         // A signal ends the wait for a strong key at once; the derivation is left to end alone.
         const TransferProgress waiting;
+        BeginGroundwork(job);
         Outcome<Key> key = Unlock(job, std::move(*password), waiting);
         if (!key.ok() && key.refusal().reason == Reason::WrongPassword) {
             if (session.wrongPassword(file.request.path) == DoubtAnswer::AskAgain) {

@@ -57,6 +57,7 @@ Outcome<Key> UnlockWithProgress(FileRunDialogue &dialogue, Job &job, SecretBytes
     progress.bytesTotal = job.size();
     std::optional<Outcome<Key>> key;
     dialogue.followWork(CaptionFor(job), progress, [&] {
+        BeginGroundwork(job);
         key.emplace(Unlock(job, std::move(password), progress));
         progress.finished = true;
     });

@@ -70,6 +70,7 @@ ScriptedResult ScriptedRun::run(JobRequest request) {
         }
         SecretBytes password = Utf8Of(*passwords.front());
         passwords.pop_front();
+        BeginGroundwork(job);
         Outcome<Key> key = Unlock(job, std::move(password));
         if (!key.ok()) {
             return refused(key.refusal());

@@ -50,7 +50,7 @@ QString CaptionFor(const Job &job) {
 // progress window meanwhile, should it take longer. A cancel there is final, even when
 // the key came a moment later: nobody waits for the derivation any more.
 Outcome<Key> UnlockWithProgress(FileRunDialogue &dialogue, Job &job, SecretBytes password) {
-    if (!job.strong()) {
+    if (!job.format().keyTakesLong) {
         return Unlock(job, std::move(password));
     }
     TransferProgress progress;
@@ -115,8 +115,9 @@ ExitStatus ProcessFile(const ProgramState &state, FileRunDialogue &dialogue,
     }
     Job job = std::move(prepared.value());
     const PasswordPurpose purpose = job.decrypts() ? PasswordPurpose::OpenContainer
-                                    : job.strong() ? PasswordPurpose::NewStrongContainer
-                                                   : PasswordPurpose::NewContainer;
+                                    : job.format().anyPasswordCharacter
+                                        ? PasswordPurpose::NewStrongContainer
+                                        : PasswordPurpose::NewContainer;
     // A wrong password, or one that seems wrong, is asked again for as long as the user
     // wants.
     for (;;) {

@@ -9,6 +9,12 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "skipped: needs root"
     exit 77
 fi
+# A sanitized build maps terabytes of shadow memory: its cores would fill the machine, and
+# the sanitizer's own copies say nothing about the program's.
+if ldd "$twin" | grep -q libasan; then
+    echo "skipped: a sanitized build"
+    exit 77
+fi
 source "$(dirname "$0")/xvfb_user.sh"
 search=$(dirname "$0")/secret_cores.py
 

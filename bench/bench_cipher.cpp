@@ -10,7 +10,7 @@ namespace {
 void WholeText(benchmark::State &state) {
     const Bytes plain(static_cast<std::size_t>(state.range(0)), 0x5A);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(EncryptText(AlgorithmSha1, crypto::CALG_RC4, plain, u"pw"));
+        benchmark::DoNotOptimize(EncryptText(Algorithm::Sha1, crypto::CALG_RC4, plain, u"pw"));
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
@@ -18,7 +18,7 @@ BENCHMARK(WholeText)->Arg(1 << 10)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark:
 
 void KeyedStream(benchmark::State &state) {
     Bytes chunk(static_cast<std::size_t>(state.range(0)), 0x5A);
-    auto key = PrepareCipherKey(AlgorithmSha1, crypto::CALG_RC4, u"pw");
+    auto key = PrepareCipherKey(Algorithm::Sha1, crypto::CALG_RC4, u"pw");
     for (auto _ : state) {
         key->transform(chunk);
         benchmark::ClobberMemory();
@@ -31,7 +31,7 @@ BENCHMARK(KeyedStream)->Arg(1 << 20);
 // The 1 MiB text above stays in the processor's cache; a file streams through memory.
 void KeyedStreamOverText(benchmark::State &state) {
     Bytes text(static_cast<std::size_t>(state.range(0)), 0x5A);
-    auto key = PrepareCipherKey(AlgorithmSha1, crypto::CALG_RC4, u"pw");
+    auto key = PrepareCipherKey(Algorithm::Sha1, crypto::CALG_RC4, u"pw");
     constexpr std::size_t call = std::size_t{1} << 20;
     for (auto _ : state) {
         for (std::size_t at = 0; at < text.size(); at += call) {
@@ -45,7 +45,7 @@ BENCHMARK(KeyedStreamOverText)->Arg(1 << 30)->Iterations(1)->Unit(benchmark::kMi
 
 void KeyDerivation(benchmark::State &state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(PrepareCipherKey(static_cast<std::int16_t>(state.range(0)),
+        benchmark::DoNotOptimize(PrepareCipherKey(static_cast<Algorithm>(state.range(0)),
                                                   crypto::CALG_RC4, u"Kennwort"));
     }
 }

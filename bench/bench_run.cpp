@@ -46,7 +46,7 @@ constexpr int Repetitions = 6;
 int RunThroughTheCore(const std::string &path) {
     JobRequest request;
     request.path = path;
-    request.algorithmId = AlgorithmSha1;
+    request.algorithm = Algorithm::Sha1;
     Outcome<Job> job = Prepare(std::move(request));
     if (!job.ok()) {
         std::fprintf(stderr, "message: %s\n", qPrintable(Sentence(job.refusal())));

@@ -51,7 +51,7 @@ std::vector<Cipher> Ciphers() {
         {"RC4", StreamShape(),
          [rc4] {
              *rc4 = std::make_unique<std::optional<crypto::CipherKey>>(
-                 PrepareCipherKey(AlgorithmSha1, crypto::CALG_RC4, u"pw"));
+                 PrepareCipherKey(Algorithm::Sha1, crypto::CALG_RC4, u"pw"));
              return StreamStep((*rc4)->value());
          }},
         // A machine whose RC4 runs twice as fast as here (850 MB/s): RC4 over half of each
@@ -59,7 +59,7 @@ std::vector<Cipher> Ciphers() {
         {"RC4 at twice its pace", StreamShape(),
          [rc4] {
              *rc4 = std::make_unique<std::optional<crypto::CipherKey>>(
-                 PrepareCipherKey(AlgorithmSha1, crypto::CALG_RC4, u"pw"));
+                 PrepareCipherKey(Algorithm::Sha1, crypto::CALG_RC4, u"pw"));
              return ChunkStep([&key = (*rc4)->value()](std::vector<std::uint8_t> &bytes,
                                                        std::size_t &size,
                                                        std::vector<std::uint8_t> &, bool) {

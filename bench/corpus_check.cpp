@@ -57,7 +57,7 @@ ExitStatus Run(const std::string &path, std::u16string_view password, int &doubt
     doubts = 0;
     JobRequest request;
     request.path = path;
-    request.algorithmId = AlgorithmSha1;
+    request.algorithm = Algorithm::Sha1;
     Outcome<Job> job = Prepare(std::move(request));
     if (!job.ok()) {
         failure = Sentence(job.refusal()).toStdString();
@@ -96,7 +96,7 @@ std::string TypesOf(const QMimeDatabase &database, const QString &name) {
 // wrong password gives, do not fit.
 bool Judgeable(const std::string &path, std::size_t size) {
     Bytes random(std::min(size, JudgedStartLength));
-    PrepareCipherKey(AlgorithmMd5, crypto::CALG_RC4, u"Zufall")->transform(random);
+    PrepareCipherKey(Algorithm::Md5, crypto::CALG_RC4, u"Zufall")->transform(random);
     const QString name = QFile::decodeName(QByteArray::fromStdString(fs::path(path).filename()));
     return JudgeStart(name, random).fit != StartFit::NoJudgement;
 }

@@ -36,13 +36,13 @@ class CompatibleContainerTest : public testing::TestWithParam<test::OriginalCont
 
 TEST_P(CompatibleContainerTest, DecryptsToTheOriginalLetter) {
     const Bytes container = TestData(GetParam().file);
-    EXPECT_EQ(DecryptText(GetParam().algorithmId, Rc4, Payload(container), u"geheim"),
+    EXPECT_EQ(DecryptText(GetParam().algorithm, Rc4, Payload(container), u"geheim"),
               TestData("Brief.txt"));
 }
 
 TEST_P(CompatibleContainerTest, EncryptingTheLetterGivesTheSameBytes) {
     const Bytes container = TestData(GetParam().file);
-    EXPECT_EQ(EncryptText(GetParam().algorithmId, Rc4, TestData("Brief.txt"), u"geheim"),
+    EXPECT_EQ(EncryptText(GetParam().algorithm, Rc4, TestData("Brief.txt"), u"geheim"),
               Payload(container));
 }
 
@@ -59,39 +59,40 @@ Bytes AllByteValues(std::size_t length) {
     return data;
 }
 
-class RoundTripTest : public testing::TestWithParam<std::tuple<std::int16_t, std::size_t>> {};
+class RoundTripTest : public testing::TestWithParam<std::tuple<Algorithm, std::size_t>> {};
 
 TEST_P(RoundTripTest, DecryptRestoresWhatEncryptProduced) {
-    const auto [algorithmId, length] = GetParam();
+    const auto [algorithm, length] = GetParam();
     const Bytes plain = AllByteValues(length);
-    const Bytes cipher = EncryptText(algorithmId, Rc4, plain, u"Kennwort");
+    const Bytes cipher = EncryptText(algorithm, Rc4, plain, u"Kennwort");
     ASSERT_EQ(cipher.size(), plain.size());
     if (length > 1) {
         EXPECT_NE(cipher, plain);
     }
-    EXPECT_EQ(EncryptText(algorithmId, Rc4, plain, u"Kennwort"), cipher) << "deterministic";
-    EXPECT_EQ(DecryptText(algorithmId, Rc4, cipher, u"Kennwort"), plain);
+    EXPECT_EQ(EncryptText(algorithm, Rc4, plain, u"Kennwort"), cipher) << "deterministic";
+    EXPECT_EQ(DecryptText(algorithm, Rc4, cipher, u"Kennwort"), plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllHashes, RoundTripTest,
-                         testing::Combine(testing::Values(1, 2, 3),
+                         testing::Combine(testing::Values(Algorithm::Md2, Algorithm::Md5,
+                                                          Algorithm::Sha1),
                                           testing::Values(0, 1, 2, 255, 256, 4099)));
 
 TEST(CipherEngine, EmptyPasswordIsAPasswordLikeAnyOther) {
     const Bytes plain = AllByteValues(100);
-    const Bytes cipher = EncryptText(AlgorithmMd5, Rc4, plain, u"");
+    const Bytes cipher = EncryptText(Algorithm::Md5, Rc4, plain, u"");
     EXPECT_NE(cipher, plain);
-    EXPECT_NE(cipher, EncryptText(AlgorithmMd5, Rc4, plain, u" "));
-    EXPECT_EQ(DecryptText(AlgorithmMd5, Rc4, cipher, u""), plain);
+    EXPECT_NE(cipher, EncryptText(Algorithm::Md5, Rc4, plain, u" "));
+    EXPECT_EQ(DecryptText(Algorithm::Md5, Rc4, cipher, u""), plain);
 }
 
 TEST(CipherEngine, WrongPasswordOrHashGivesGarbageOfTheSameLength) {
     const Bytes letter = TestData("Brief.txt");
     const Bytes payload = Payload(TestData("Brief-md5.txt.nachtwache"));
-    for (const auto &[algorithmId, password] :
-         {std::pair<std::int16_t, std::u16string>{AlgorithmMd5, u"Geheim"},
-          {AlgorithmSha1, u"geheim"}}) {
-        const Bytes garbage = DecryptText(algorithmId, Rc4, payload, password);
+    for (const auto &[algorithm, password] :
+         {std::pair<Algorithm, std::u16string>{Algorithm::Md5, u"Geheim"},
+          {Algorithm::Sha1, u"geheim"}}) {
+        const Bytes garbage = DecryptText(algorithm, Rc4, payload, password);
         EXPECT_EQ(garbage.size(), letter.size());
         EXPECT_NE(garbage, letter);
     }
@@ -99,17 +100,18 @@ TEST(CipherEngine, WrongPasswordOrHashGivesGarbageOfTheSameLength) {
 
 TEST(CipherEngine, UnknownAlgorithmOrCipherGivesEmptyResult) {
     const Bytes plain = BytesOf("Inhalt");
-    for (const std::int16_t algorithmId : {0, 4, -1, 0x7FFF}) {
-        EXPECT_TRUE(EncryptText(algorithmId, Rc4, plain, u"pw").empty()) << algorithmId;
-        EXPECT_TRUE(DecryptText(algorithmId, Rc4, plain, u"pw").empty()) << algorithmId;
+    for (const std::int16_t field : {0, 4, -1, 0x7FFF}) {
+        const auto algorithm = static_cast<Algorithm>(field);
+        EXPECT_TRUE(EncryptText(algorithm, Rc4, plain, u"pw").empty()) << field;
+        EXPECT_TRUE(DecryptText(algorithm, Rc4, plain, u"pw").empty()) << field;
     }
-    EXPECT_TRUE(EncryptText(AlgorithmMd5, 0x6602 /* RC2 */, plain, u"pw").empty());
+    EXPECT_TRUE(EncryptText(Algorithm::Md5, 0x6602 /* RC2 */, plain, u"pw").empty());
 }
 
 TEST(CipherEngine, ChunkedTransformMatchesTheWholeText) {
     const Bytes plain = AllByteValues(20000);
-    const Bytes whole = EncryptText(AlgorithmSha1, Rc4, plain, u"pw");
-    auto key = PrepareCipherKey(AlgorithmSha1, Rc4, u"pw");
+    const Bytes whole = EncryptText(Algorithm::Sha1, Rc4, plain, u"pw");
+    auto key = PrepareCipherKey(Algorithm::Sha1, Rc4, u"pw");
     ASSERT_TRUE(key);
     Bytes chunked = plain;
     std::span<std::uint8_t> rest(chunked);
@@ -176,8 +178,8 @@ TEST(CipherEngine, OldContainersOfUnmappablePasswordsStillOpen) {
     // The original turned every such character into "?", so its containers made with
     // "??????" open with any six of them, as they always did.
     const Bytes plain = TestData("Brief.txt");
-    const Bytes container = EncryptText(AlgorithmMd2, Rc4, plain, u"??????");
-    EXPECT_EQ(DecryptText(AlgorithmMd2, Rc4, container, u"\u043f\u0430\u0440\u043e\u043b\u044c"),
+    const Bytes container = EncryptText(Algorithm::Md2, Rc4, plain, u"??????");
+    EXPECT_EQ(DecryptText(Algorithm::Md2, Rc4, container, u"\u043f\u0430\u0440\u043e\u043b\u044c"),
               plain);
 }
 
@@ -358,7 +360,7 @@ TEST(SecretBytes, LockedPageByPageWithinTheLimit) {
 TEST(CipherEngine, PasswordIsHashedAsItsWindows1252Bytes) {
     const Bytes plain = AllByteValues(64);
     const auto encrypted = [&](std::u16string_view password) {
-        return EncryptText(AlgorithmSha1, Rc4, plain, password);
+        return EncryptText(Algorithm::Sha1, Rc4, plain, password);
     };
     EXPECT_EQ(encrypted(u"\u0142"), encrypted(u"?")) << "unmappable units hash as '?'";
     EXPECT_NE(encrypted(u"\u20ac"), encrypted(u"?")) << "the euro sign has a byte of its own";

@@ -29,7 +29,7 @@ TEST(CliCommandLine, ReadsEveryOption) {
     const CliRequest request = Accepted(
         {"-e", "--hash", "SHA1", "-o", "aus.bin", "-j2", "-q", "--password-fd", "3", "Brief.txt"});
     EXPECT_EQ(request.direction, RunDirection::Encrypt);
-    EXPECT_EQ(request.algorithmId, AlgorithmSha1);
+    EXPECT_EQ(request.algorithm, Algorithm::Sha1);
     EXPECT_EQ(request.output, "aus.bin");
     EXPECT_EQ(request.jobs, 2);
     EXPECT_TRUE(request.quiet);
@@ -39,7 +39,7 @@ TEST(CliCommandLine, ReadsEveryOption) {
 
     const CliRequest defaults = Accepted({"a.nachtwache", "b.txt"});
     EXPECT_EQ(defaults.direction, RunDirection::ByName);
-    EXPECT_FALSE(defaults.algorithmId);
+    EXPECT_FALSE(defaults.algorithm);
     EXPECT_EQ(defaults.jobs, 0);
     EXPECT_FALSE(defaults.quiet);
 }

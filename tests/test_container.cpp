@@ -9,15 +9,15 @@ namespace {
 using test::BytesOf;
 
 TEST(ContainerHeader, NamesMagicVersionAndAlgorithm) {
-    EXPECT_EQ(ContainerHeader(1), "NACHTWACHE_by_QX01000001");
-    EXPECT_EQ(ContainerHeader(3), "NACHTWACHE_by_QX01000003");
+    EXPECT_EQ(ContainerHeader(Algorithm::Md2), "NACHTWACHE_by_QX01000001");
+    EXPECT_EQ(ContainerHeader(Algorithm::Sha1), "NACHTWACHE_by_QX01000003");
 }
 
 struct HeaderCase {
     const char *name;
     std::string bytes;
     HeaderCheck check;
-    std::int16_t algorithmId;
+    Algorithm algorithm;
 };
 
 class ReadContainerHeaderTest : public testing::TestWithParam<HeaderCase> {};
@@ -26,30 +26,31 @@ TEST_P(ReadContainerHeaderTest, ChecksInOrder) {
     const HeaderReading reading = ReadContainerHeader(BytesOf(GetParam().bytes));
     EXPECT_EQ(reading.check, GetParam().check);
     if (reading.check == HeaderCheck::Valid) {
-        EXPECT_EQ(reading.algorithmId, GetParam().algorithmId);
+        EXPECT_EQ(reading.algorithm, GetParam().algorithm);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadContainerHeaderTest,
     testing::Values(
-        HeaderCase{"EmptyPayload", "NACHTWACHE_by_QX01000002", HeaderCheck::Valid, 2},
+        HeaderCase{"EmptyPayload", "NACHTWACHE_by_QX01000002", HeaderCheck::Valid, Algorithm::Md5},
         HeaderCase{"WithPayload", std::string("NACHTWACHE_by_QX01000003\0\xff", 26),
-                   HeaderCheck::Valid, 3},
-        HeaderCase{"FirstDigitThenNonHex", "NACHTWACHE_by_QX01002zzz", HeaderCheck::Valid, 2},
-        HeaderCase{"LowerCaseHexDigits", "NACHTWACHE_by_QX0100000a", HeaderCheck::UnknownAlgorithm,
-                   0},
-        HeaderCase{"TwentyThreeBytes", "NACHTWACHE_by_QX0100000", HeaderCheck::TooShort, 0},
-        HeaderCase{"ShortBeatsWrongMagic", "xx", HeaderCheck::TooShort, 0},
-        HeaderCase{"MagicInLowerCase", "nachtwache_by_qx01000001", HeaderCheck::WrongMagic, 0},
-        HeaderCase{"MagicBeatsVersion", "NACHTWACHE_by_QY02000009", HeaderCheck::WrongMagic, 0},
-        HeaderCase{"Version0101", "NACHTWACHE_by_QX01010001", HeaderCheck::WrongVersion, 0},
-        HeaderCase{"Version0200", "NACHTWACHE_by_QX02000001", HeaderCheck::WrongVersion, 0},
-        HeaderCase{"Algorithm0000", "NACHTWACHE_by_QX01000000", HeaderCheck::UnknownAlgorithm, 0},
-        HeaderCase{"Algorithm0004", "NACHTWACHE_by_QX01000004", HeaderCheck::UnknownAlgorithm, 0},
-        HeaderCase{"AlgorithmFFFF", "NACHTWACHE_by_QX0100FFFF", HeaderCheck::UnknownAlgorithm, 0},
-        HeaderCase{"AlgorithmNotHex", "NACHTWACHE_by_QX0100zzzz", HeaderCheck::UnknownAlgorithm,
-                   0}),
+                   HeaderCheck::Valid, Algorithm::Sha1},
+        HeaderCase{"FirstDigitThenNonHex", "NACHTWACHE_by_QX01002zzz", HeaderCheck::Valid,
+                   Algorithm::Md5},
+        HeaderCase{
+            "LowerCaseHexDigits", "NACHTWACHE_by_QX0100000a", HeaderCheck::UnknownAlgorithm, {}},
+        HeaderCase{"TwentyThreeBytes", "NACHTWACHE_by_QX0100000", HeaderCheck::TooShort, {}},
+        HeaderCase{"ShortBeatsWrongMagic", "xx", HeaderCheck::TooShort, {}},
+        HeaderCase{"MagicInLowerCase", "nachtwache_by_qx01000001", HeaderCheck::WrongMagic, {}},
+        HeaderCase{"MagicBeatsVersion", "NACHTWACHE_by_QY02000009", HeaderCheck::WrongMagic, {}},
+        HeaderCase{"Version0101", "NACHTWACHE_by_QX01010001", HeaderCheck::WrongVersion, {}},
+        HeaderCase{"Version0200", "NACHTWACHE_by_QX02000001", HeaderCheck::WrongVersion, {}},
+        HeaderCase{"Algorithm0000", "NACHTWACHE_by_QX01000000", HeaderCheck::UnknownAlgorithm, {}},
+        HeaderCase{"Algorithm0004", "NACHTWACHE_by_QX01000004", HeaderCheck::UnknownAlgorithm, {}},
+        HeaderCase{"AlgorithmFFFF", "NACHTWACHE_by_QX0100FFFF", HeaderCheck::UnknownAlgorithm, {}},
+        HeaderCase{
+            "AlgorithmNotHex", "NACHTWACHE_by_QX0100zzzz", HeaderCheck::UnknownAlgorithm, {}}),
     [](const testing::TestParamInfo<HeaderCase> &info) { return info.param.name; });
 
 TEST(ReadHexField, ReadsLikeA16BitHexLiteral) {

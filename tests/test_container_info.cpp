@@ -24,22 +24,22 @@ constexpr format0200::Parameters Small{1, 8192};
 struct Expected {
     ContainerFormat format = ContainerFormat::None;
     NoContainer reason = NoContainer::None;
-    std::int16_t algorithmId = 0;
+    Algorithm algorithm{};
     format0200::Parameters parameters{};
     std::optional<std::uint64_t> plainLength;
 };
 
-Expected Original(std::int16_t algorithmId, std::uint64_t plainLength) {
-    return {ContainerFormat::Original0100, NoContainer::None, algorithmId, {}, plainLength};
+Expected Original(Algorithm algorithm, std::uint64_t plainLength) {
+    return {ContainerFormat::Original0100, NoContainer::None, algorithm, {}, plainLength};
 }
 Expected Strong(std::uint64_t plainLength, format0200::Parameters parameters = Small) {
-    return {ContainerFormat::Strong0200, NoContainer::None, 0, parameters, plainLength};
+    return {ContainerFormat::Strong0200, NoContainer::None, {}, parameters, plainLength};
 }
 Expected Refused0200(NoContainer reason, format0200::Parameters parameters = Small) {
-    return {ContainerFormat::Strong0200, reason, 0, parameters, std::nullopt};
+    return {ContainerFormat::Strong0200, reason, {}, parameters, std::nullopt};
 }
 Expected NoneBecause(NoContainer reason) {
-    return {ContainerFormat::None, reason, 0, {}, std::nullopt};
+    return {ContainerFormat::None, reason, {}, {}, std::nullopt};
 }
 
 void ExpectDescribed(const ContainerInfo &info, const Expected &expected) {
@@ -48,7 +48,7 @@ void ExpectDescribed(const ContainerInfo &info, const Expected &expected) {
     EXPECT_EQ(info.isContainer(), expected.reason == NoContainer::None);
     EXPECT_EQ(info.plainLength, expected.plainLength);
     if (expected.format == ContainerFormat::Original0100) {
-        EXPECT_EQ(info.algorithmId, expected.algorithmId);
+        EXPECT_EQ(info.algorithm, expected.algorithm);
     }
     if (expected.format == ContainerFormat::Strong0200) {
         EXPECT_EQ(info.parameters, expected.parameters);
@@ -88,10 +88,10 @@ std::vector<Row> Rows() {
     std::vector<Row> rows;
     for (const test::OriginalContainer &original : test::OriginalContainers) {
         rows.push_back(
-            {original.file, TestData(original.file), Original(original.algorithmId, BriefLength)});
+            {original.file, TestData(original.file), Original(original.algorithm, BriefLength)});
     }
     const Bytes md5 = TestData("Brief-md5.txt.nachtwache");
-    rows.push_back({"0100 header alone", Cut(md5, 24), Original(AlgorithmMd5, 0)});
+    rows.push_back({"0100 header alone", Cut(md5, 24), Original(Algorithm::Md5, 0)});
     const std::pair<const char *, std::uint64_t> strong[] = {
         {"empty", 0},
         {"one", 1},
@@ -176,7 +176,7 @@ TEST(ContainerInfo, DescribesAStream) {
         Expected expected;
     } rows[] = {
         {"short 0200", Strong0200("one"), Strong(1)},
-        {"0100", TestData("Brief-sha1.txt.nachtwache"), Original(AlgorithmSha1, BriefLength)},
+        {"0100", TestData("Brief-sha1.txt.nachtwache"), Original(Algorithm::Sha1, BriefLength)},
         {"long 0200", Strong0200("three-pieces-plus-five"), Strong(0)},
         {"cut 0200", Cut(Strong0200("one"), 110), Refused0200(NoContainer::Damaged, {})},
         {"plain", TestData("Brief.txt"), NoneBecause(NoContainer::NoMagic)},

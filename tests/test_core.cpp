@@ -82,7 +82,7 @@ JobRequest Named(const TempFolder &folder, const char *name, RunDirection direct
     JobRequest request;
     request.path = folder / name;
     request.direction = direction;
-    request.algorithmId = 2;
+    request.algorithm = Algorithm::Md5;
     if (*output != '\0') {
         request.outputName = folder / output;
     }
@@ -197,7 +197,7 @@ TEST(Core, StreamsFromAndToDescriptors) {
         JobRequest request;
         request.path = "-";
         request.direction = direction;
-        request.algorithmId = 2;
+        request.algorithm = Algorithm::Md5;
         request.sourceDescriptor = in;
         request.outputDescriptor = out;
         const Reached reached = Through(std::move(request), "geheim");

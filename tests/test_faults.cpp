@@ -59,7 +59,7 @@ struct Direction {
 };
 
 const Bytes Plain = Pattern(3 * 1024 * 1024 + 17);
-const Bytes Container = ContainerOf(Plain, AlgorithmMd5, u"pw");
+const Bytes Container = ContainerOf(Plain, Algorithm::Md5, u"pw");
 const Direction Encrypt{"Encrypt", "Brief.txt", "Brief.txt.nachtwache"};
 const Direction Decrypt{"Decrypt", "Brief.txt.nachtwache", "Brief.txt"};
 
@@ -114,7 +114,7 @@ TEST_P(NameTakenTest, IsSkippedAndLeftAsItWas) {
 
     test::ScriptedRun ui;
     ui.passwords = {QStringLiteral("pw")};
-    ASSERT_EQ(ui.run(folder / direction.source, AlgorithmMd5).status, ExitStatus::Done);
+    ASSERT_EQ(ui.run(folder / direction.source, Algorithm::Md5).status, ExitStatus::Done);
     EXPECT_TRUE(ui.messages.empty());
     ExpectOnlyAdded(before, folder.snapshot(), expectedName, encrypting ? Container : Plain);
     EXPECT_FALSE(fs::exists(folder / "nirgends"));
@@ -427,7 +427,7 @@ TEST(Killed, NeverLeavesAnIncompleteFileUnderAnOutputName) {
     TempFolder folder;
     const Bytes big = Pattern(256u << 20);
     WriteBytes(folder / "gross.bin", big);
-    const Bytes expected = ContainerOf(big, AlgorithmMd5, u"pw");
+    const Bytes expected = ContainerOf(big, Algorithm::Md5, u"pw");
     std::mt19937 random(20261213);
     // Long enough to cover a whole run on this machine: a few kills come after the end.
     const auto start = std::chrono::steady_clock::now();

@@ -28,13 +28,13 @@ protected:
         form = std::make_unique<Form1>(state, ui);
         return form->load();
     }
-    std::int16_t checkedOption() const {
+    Algorithm checkedOption() const {
         for (std::int16_t index = 1; index <= 4; ++index) {
             if (form->CryptAlgOPT(index)->isChecked()) {
-                return index;
+                return static_cast<Algorithm>(index);
             }
         }
-        return 0;
+        return Algorithm{};
     }
 
     ScriptedDesktop ui;
@@ -62,7 +62,7 @@ TEST_F(Form1Test, ChoosingAnOptionStoresItAtOnce) {
     load();
     form->show();
     form->CryptAlgOPT(2)->click();
-    EXPECT_EQ(state.CryptAlgId, 2);
+    EXPECT_EQ(state.CryptAlgId, Algorithm::Md5);
     EXPECT_EQ(ui.settings["6242-7724"], "2");
     form->CryptAlgOPT(3)->click();
     EXPECT_EQ(ui.settings["6242-7724"], "3");
@@ -174,7 +174,7 @@ TEST_F(ShownForm1Test, EnterAndEscapeTriggerNoButton) {
 TEST_F(ShownForm1Test, ArrowKeysChooseAndStore) {
     form->CryptAlgOPT(1)->setFocus();
     QTest::keyClick(form->CryptAlgOPT(1), Qt::Key_Down);
-    EXPECT_EQ(state.CryptAlgId, 2);
+    EXPECT_EQ(state.CryptAlgId, Algorithm::Md5);
     EXPECT_EQ(ui.settings["6242-7724"], "2");
 }
 

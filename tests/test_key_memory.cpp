@@ -67,7 +67,7 @@ void Digest(void (*init)(Context *), void (*update)(Context *, std::size_t, cons
 }
 
 struct HashCase {
-    std::int16_t algorithmId;
+    Algorithm algorithm;
     std::size_t digestLength;
 };
 
@@ -83,7 +83,7 @@ TEST_P(KeyMemoryTest, NothingOfThePasswordOrKeyStaysAfterUnlock) {
     JobRequest request;
     request.path = folder / "Brief.txt";
     request.direction = RunDirection::Encrypt;
-    request.algorithmId = hash.algorithmId;
+    request.algorithm = hash.algorithm;
     Outcome<Job> job = Prepare(std::move(request));
     ASSERT_TRUE(job.ok());
 
@@ -96,11 +96,11 @@ TEST_P(KeyMemoryTest, NothingOfThePasswordOrKeyStaysAfterUnlock) {
     windows1252[1] = 0xE4;
     std::copy(utf8.begin() + 3, utf8.end(), windows1252.begin() + 2);
     const auto digest = search.needle(hash.digestLength);
-    switch (hash.algorithmId) {
-        case 1:
+    switch (hash.algorithm) {
+        case Algorithm::Md2:
             Digest<md2_ctx>(md2_init, md2_update, md2_digest, windows1252, digest);
             break;
-        case 2:
+        case Algorithm::Md5:
             Digest<md5_ctx>(md5_init, md5_update, md5_digest, windows1252, digest);
             break;
         default:
@@ -120,11 +120,12 @@ TEST_P(KeyMemoryTest, NothingOfThePasswordOrKeyStaysAfterUnlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hashes, KeyMemoryTest,
-                         testing::Values(HashCase{1, 16}, HashCase{2, 16}, HashCase{3, 20}),
+                         testing::Values(HashCase{Algorithm::Md2, 16}, HashCase{Algorithm::Md5, 16},
+                                         HashCase{Algorithm::Sha1, 20}),
                          [](const auto &info) {
-                             return std::string(info.param.algorithmId == 1   ? "Md2"
-                                                : info.param.algorithmId == 2 ? "Md5"
-                                                                              : "Sha1");
+                             return std::string(info.param.algorithm == Algorithm::Md2   ? "Md2"
+                                                : info.param.algorithm == Algorithm::Md5 ? "Md5"
+                                                                                         : "Sha1");
                          });
 
 }  // namespace

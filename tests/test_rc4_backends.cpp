@@ -42,16 +42,15 @@ TEST(Rc4Backend, OpenSslWhereItsLegacyProviderLoadsElseNettle) {
 }
 
 // The reference: Nettle's RC4 under 5 bytes of the ASCII password's hash and 11 zeros.
-Bytes ReferenceKeystream(std::int16_t algorithmId, const std::string &password,
-                         std::size_t length) {
+Bytes ReferenceKeystream(Algorithm algorithm, const std::string &password, std::size_t length) {
     std::array<std::uint8_t, SHA1_DIGEST_SIZE> digest{};
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(password.data());
-    if (algorithmId == AlgorithmMd2) {
+    if (algorithm == Algorithm::Md2) {
         md2_ctx context;
         md2_init(&context);
         md2_update(&context, password.size(), bytes);
         md2_digest(&context, MD2_DIGEST_SIZE, digest.data());
-    } else if (algorithmId == AlgorithmMd5) {
+    } else if (algorithm == Algorithm::Md5) {
         md5_ctx context;
         md5_init(&context);
         md5_update(&context, password.size(), bytes);
@@ -72,9 +71,9 @@ Bytes ReferenceKeystream(std::int16_t algorithmId, const std::string &password,
 }
 
 // Zeros through the engine in pieces of the given sizes, then what is left in one go.
-Bytes EngineKeystream(std::int16_t algorithmId, const std::u16string &password, std::size_t length,
+Bytes EngineKeystream(Algorithm algorithm, const std::u16string &password, std::size_t length,
                       const std::vector<std::size_t> &pieces = {}) {
-    auto key = PrepareCipherKey(algorithmId, Rc4, password);
+    auto key = PrepareCipherKey(algorithm, Rc4, password);
     EXPECT_TRUE(key);
     Bytes stream(length, 0);
     std::span<std::uint8_t> rest(stream);
@@ -87,18 +86,18 @@ Bytes EngineKeystream(std::int16_t algorithmId, const std::u16string &password, 
 }
 
 TEST(Rc4Engine, OneMebibyteKeystreamEqualsNettlesForEveryHash) {
-    for (const std::int16_t algorithmId : {AlgorithmMd2, AlgorithmMd5, AlgorithmSha1}) {
-        EXPECT_EQ(EngineKeystream(algorithmId, u"geheim", std::size_t{1} << 20),
-                  ReferenceKeystream(algorithmId, "geheim", std::size_t{1} << 20))
-            << "algorithm " << algorithmId;
+    for (const Algorithm algorithm : {Algorithm::Md2, Algorithm::Md5, Algorithm::Sha1}) {
+        EXPECT_EQ(EngineKeystream(algorithm, u"geheim", std::size_t{1} << 20),
+                  ReferenceKeystream(algorithm, "geheim", std::size_t{1} << 20))
+            << "algorithm " << static_cast<int>(algorithm);
     }
 }
 
 class Rc4LengthTest : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(Rc4LengthTest, WholeTransformEqualsNettles) {
-    EXPECT_EQ(EngineKeystream(AlgorithmSha1, u"Kennwort", GetParam()),
-              ReferenceKeystream(AlgorithmSha1, "Kennwort", GetParam()));
+    EXPECT_EQ(EngineKeystream(Algorithm::Sha1, u"Kennwort", GetParam()),
+              ReferenceKeystream(Algorithm::Sha1, "Kennwort", GetParam()));
 }
 
 // Word and block sizes of the assembly, and the streamed run's chunk.
@@ -117,8 +116,8 @@ class Rc4PiecesTest : public testing::TestWithParam<PiecesCase> {};
 TEST_P(Rc4PiecesTest, PiecesInOrderEqualOneWholeTransform) {
     const auto &pieces = GetParam().pieces;
     const std::size_t length = std::accumulate(pieces.begin(), pieces.end(), std::size_t{3});
-    EXPECT_EQ(EngineKeystream(AlgorithmMd5, u"Kennwort", length, pieces),
-              ReferenceKeystream(AlgorithmMd5, "Kennwort", length));
+    EXPECT_EQ(EngineKeystream(Algorithm::Md5, u"Kennwort", length, pieces),
+              ReferenceKeystream(Algorithm::Md5, "Kennwort", length));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -43,9 +43,9 @@ const QString IncompatibleText =
         "beendet.")
         .arg(test::ShortVersion());
 
-ProgramState LoadedState(std::int16_t algorithmId) {
+ProgramState LoadedState(Algorithm algorithm) {
     ProgramState state;
-    state.CryptAlgId = algorithmId;
+    state.CryptAlgId = algorithm;
     state.LoadFinished = true;
     return state;
 }
@@ -64,14 +64,14 @@ protected:
 
     TempFolder folder;
     ScriptedDesktop ui;
-    ProgramState state = LoadedState(AlgorithmSha1);
+    ProgramState state = LoadedState(Algorithm::Sha1);
 };
 
 class CompatibleRunTest : public FileRunTest,
                           public testing::WithParamInterface<test::OriginalContainer> {};
 
 TEST_P(CompatibleRunTest, EncryptsToTheOriginalProgramsContainer) {
-    state.CryptAlgId = GetParam().algorithmId;
+    state.CryptAlgId = GetParam().algorithm;
     WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
     ui.passwords = {QStringLiteral("geheim")};
     EXPECT_EQ(runOn("Brief.txt"), ExitStatus::Done);
@@ -82,7 +82,7 @@ TEST_P(CompatibleRunTest, EncryptsToTheOriginalProgramsContainer) {
 }
 
 TEST_P(CompatibleRunTest, DecryptsWithTheHeadersHashWhateverIsChosen) {
-    state.CryptAlgId = GetParam().algorithmId == AlgorithmMd2 ? AlgorithmSha1 : AlgorithmMd2;
+    state.CryptAlgId = GetParam().algorithm == Algorithm::Md2 ? Algorithm::Sha1 : Algorithm::Md2;
     WriteBytes(folder / "Brief.txt.nachtwache", TestData(GetParam().file));
     ui.passwords = {QStringLiteral("geheim")};
     EXPECT_EQ(runOn("Brief.txt.nachtwache"), ExitStatus::Done);
@@ -147,7 +147,7 @@ TEST_F(FileRunTest, ProcessesExactlyTheNamedFile) {
     WriteBytes(folder / "Zitat1.txt", BytesOf("Lockvogel"));
     for (const std::string &name : {oddName, invalidUtf8, std::string(" Brief.txt ")}) {
         ui.passwords = {QString::fromLatin1(test::OriginalPassword)};
-        state.CryptAlgId = AlgorithmMd5;
+        state.CryptAlgId = Algorithm::Md5;
         EXPECT_EQ(runOn(name), ExitStatus::Done) << name;
         EXPECT_EQ(ReadBytes(folder / (name + ".nachtwache")), TestData("Brief-md5.txt.nachtwache"))
             << name;
@@ -327,7 +327,7 @@ protected:
     }
 
     const Bytes Content = PdfContent();
-    const Bytes Container = test::ContainerOf(Content, AlgorithmSha1, u"richtig");
+    const Bytes Container = test::ContainerOf(Content, Algorithm::Sha1, u"richtig");
     std::map<std::string, std::string> before;
     QLocale previousLocale;
 };
@@ -349,7 +349,7 @@ TEST_F(WrongPasswordTest, GoingOnWritesWhatThatPasswordGives) {
     EXPECT_EQ(decrypt(), ExitStatus::Done);
     expectDoubts(1);
     const Bytes payload(Container.begin() + ContainerHeaderLength, Container.end());
-    expectOnlyAdded(DecryptText(AlgorithmSha1, crypto::CALG_RC4, payload, u"falsch"));
+    expectOnlyAdded(DecryptText(Algorithm::Sha1, crypto::CALG_RC4, payload, u"falsch"));
 }
 
 TEST_F(WrongPasswordTest, CancellingTheNextPasswordWritesNothing) {
@@ -465,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
             false, 65536},
         FaultCase{"DiskFullWhileDecrypting", "gross.bin.nachtwache", "gross.bin", EFBIG,
                   [](const TempFolder &folder) {
-                      const std::string header = ContainerHeader(AlgorithmMd5);
+                      const std::string header = ContainerHeader(Algorithm::Md5);
                       Bytes container(header.begin(), header.end());
                       container.resize(200000, 'x');
                       WriteBytes(folder / "gross.bin.nachtwache", container);
@@ -535,22 +535,22 @@ TEST(RunFile, UsesTheStoredChoiceAndStoresNothing) {
 TEST(SelectAlgorithm, StoresOnlyAfterTheLoad) {
     ScriptedDesktop ui;
     ProgramState state;
-    EXPECT_TRUE(SelectAlgorithm(state, ui, AlgorithmSha1));
-    EXPECT_EQ(state.CryptAlgId, AlgorithmSha1);
+    EXPECT_TRUE(SelectAlgorithm(state, ui, Algorithm::Sha1));
+    EXPECT_EQ(state.CryptAlgId, Algorithm::Sha1);
     EXPECT_TRUE(ui.settings.empty());
 
     state.LoadFinished = true;
-    EXPECT_TRUE(SelectAlgorithm(state, ui, AlgorithmMd5));
-    EXPECT_EQ(state.CryptAlgId, AlgorithmMd5);
+    EXPECT_TRUE(SelectAlgorithm(state, ui, Algorithm::Md5));
+    EXPECT_EQ(state.CryptAlgId, Algorithm::Md5);
     EXPECT_EQ(ui.settings["6242-7724"], "2");
 }
 
 TEST(SelectAlgorithm, ChoiceHoldsWhenTheStoreCannotBeWritten) {
     ScriptedDesktop ui;
     ui.settingsWritable = false;
-    ProgramState state = LoadedState(AlgorithmMd2);
-    EXPECT_FALSE(SelectAlgorithm(state, ui, AlgorithmMd5));
-    EXPECT_EQ(state.CryptAlgId, AlgorithmMd5);
+    ProgramState state = LoadedState(Algorithm::Md2);
+    EXPECT_FALSE(SelectAlgorithm(state, ui, Algorithm::Md5));
+    EXPECT_EQ(state.CryptAlgId, Algorithm::Md5);
 }
 
 }  // namespace

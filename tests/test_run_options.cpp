@@ -90,16 +90,16 @@ JobRequest Descriptors(RunDirection direction, int source, int output) {
 }
 
 ScriptedResult RunWith(ScriptedRun &ui, const std::string &path, JobRequest options,
-                       std::int16_t algorithmId) {
+                       Algorithm algorithm) {
     options.path = path;
-    options.algorithmId = algorithmId;
+    options.algorithm = algorithm;
     return ui.run(std::move(options));
 }
 
 class RunOptionsTest : public testing::TestWithParam<test::OriginalContainer> {
 protected:
     RunOptionsTest() {
-        state.CryptAlgId = GetParam().algorithmId;
+        state.CryptAlgId = GetParam().algorithm;
         state.LoadFinished = true;
         ui.passwords = {Password};
     }
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, RunOptionsTest, testing::ValuesIn(test::Origin
 class RunWithOptionsTest : public testing::Test {
 protected:
     RunWithOptionsTest() {
-        state.CryptAlgId = AlgorithmMd2;
+        state.CryptAlgId = Algorithm::Md2;
         ui.passwords = {Password};
     }
     void expectRefusedBeforePassword(const std::string &path, const JobRequest &options,

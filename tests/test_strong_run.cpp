@@ -63,7 +63,7 @@ TEST_P(StrongRoundTrip, EncryptsToTheFormatAndBack) {
     WriteBytes(folder / "Daten.bin", plain);
     ScriptedRun ui;
     ui.passwords = {Password, Password};
-    ASSERT_EQ(ui.run(folder / "Daten.bin", AlgorithmArgon2id).status, ExitStatus::Done);
+    ASSERT_EQ(ui.run(folder / "Daten.bin", Algorithm::Argon2id).status, ExitStatus::Done);
     const Bytes container = ReadBytes(folder / "Daten.bin.nachtwache");
     EXPECT_EQ(container.size(), format0200::ContainerLength(plain.size()));
     EXPECT_EQ(std::string(container.begin(), container.begin() + 24), "NACHTWACHE_by_QX02000001");
@@ -81,7 +81,7 @@ protected:
         WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
         ScriptedRun maker;
         maker.passwords = {Password};
-        ASSERT_EQ(maker.run(folder / "Brief.txt", AlgorithmArgon2id).status, ExitStatus::Done);
+        ASSERT_EQ(maker.run(folder / "Brief.txt", Algorithm::Argon2id).status, ExitStatus::Done);
         good = ReadBytes(folder / "Brief.txt.nachtwache");
         fs::remove(folder / "Brief.txt");
         fs::remove(folder / "Brief.txt.nachtwache");
@@ -200,7 +200,8 @@ protected:
             WriteBytes(folder / "Daten.bin", Plain());
             ScriptedRun maker;
             maker.passwords = {Password};
-            EXPECT_EQ(maker.run(folder / "Daten.bin", AlgorithmArgon2id).status, ExitStatus::Done);
+            EXPECT_EQ(maker.run(folder / "Daten.bin", Algorithm::Argon2id).status,
+                      ExitStatus::Done);
             return ReadBytes(folder / "Daten.bin.nachtwache");
         }();
         return container;
@@ -215,7 +216,7 @@ TEST_P(BegunByUnlock, LeavesNothingButAFinishedFile) {
     WriteBytes(source, row.decrypting ? Container() : Plain());
     JobRequest request;
     request.path = source;
-    request.algorithmId = AlgorithmArgon2id;
+    request.algorithm = Algorithm::Argon2id;
     request.outputName = folder / "Ziel/Ergebnis";
     Outcome<Job> job = Prepare(request);
     ASSERT_TRUE(job.ok());
@@ -267,7 +268,7 @@ TEST_F(BegunByUnlock, CancelledDuringTheKeyLeavesNothing) {
         const auto before = folder.snapshot();
         JobRequest request;
         request.path = source;
-        request.algorithmId = AlgorithmArgon2id;
+        request.algorithm = Algorithm::Argon2id;
         Outcome<Job> job = Prepare(request);
         ASSERT_TRUE(job.ok());
         TransferProgress progress;

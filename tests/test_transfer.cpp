@@ -73,7 +73,7 @@ private:
 };
 
 crypto::CipherKey Key() {
-    return *PrepareCipherKey(AlgorithmMd5, crypto::CALG_RC4, u"pw");
+    return *PrepareCipherKey(Algorithm::Md5, crypto::CALG_RC4, u"pw");
 }
 
 class ChunkBoundaryTest : public testing::TestWithParam<std::size_t> {};
@@ -87,7 +87,7 @@ TEST_P(ChunkBoundaryTest, StreamGivesTheWholeTextResult) {
     const TransferResult result =
         TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
     EXPECT_EQ(result.outcome, TransferOutcome::Completed);
-    EXPECT_EQ(sink.written, EncryptText(AlgorithmMd5, crypto::CALG_RC4, plain, u"pw"));
+    EXPECT_EQ(sink.written, EncryptText(Algorithm::Md5, crypto::CALG_RC4, plain, u"pw"));
     EXPECT_EQ(progress.bytesDone.load(), plain.size());
 }
 
@@ -189,7 +189,7 @@ TEST(ChunkTransfer, ReadsAheadBeforeTheStepAndWritesOnlyInFinish) {
     auto key = Key();
     EXPECT_EQ(transfer.finish(progress, StreamStep(key)).outcome, TransferOutcome::Completed);
     EXPECT_EQ(sink.written,
-              EncryptText(AlgorithmMd5, crypto::CALG_RC4, Bytes(3 * Chunk + 5, 'x'), u"pw"));
+              EncryptText(Algorithm::Md5, crypto::CALG_RC4, Bytes(3 * Chunk + 5, 'x'), u"pw"));
     EXPECT_EQ(progress.bytesDone.load(), 3 * Chunk + 5);
 }
 
@@ -254,7 +254,7 @@ TEST(ChunkTransfer, IdleWorkRunsUntilDoneOrUntilFinish) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(calls.load(), callsAfterFinish) << "no idle work once finish began";
         EXPECT_EQ(sink.written,
-                  EncryptText(AlgorithmMd5, crypto::CALG_RC4, Bytes(6 * Chunk + 1, 'x'), u"pw"));
+                  EncryptText(Algorithm::Md5, crypto::CALG_RC4, Bytes(6 * Chunk + 1, 'x'), u"pw"));
     }
 }
 
@@ -290,11 +290,11 @@ TEST_P(StreamedRunTest, ContainerHoldsTheWholeTextCipherAndDecryptsBack) {
     const Bytes plain = Pattern(GetParam());
     WriteBytes(folder / "daten.bin", plain);
     ui.passwords = {QStringLiteral("Kennwort"), QStringLiteral("Kennwort")};
-    ASSERT_EQ(ui.run(folder / "daten.bin", AlgorithmSha1).status, ExitStatus::Done);
+    ASSERT_EQ(ui.run(folder / "daten.bin", Algorithm::Sha1).status, ExitStatus::Done);
     const Bytes container = ReadBytes(folder / "daten.bin.nachtwache");
     ASSERT_EQ(container.size(), plain.size() + 24);
     EXPECT_EQ(Bytes(container.begin() + 24, container.end()),
-              EncryptText(AlgorithmSha1, crypto::CALG_RC4, plain, u"Kennwort"));
+              EncryptText(Algorithm::Sha1, crypto::CALG_RC4, plain, u"Kennwort"));
 
     ASSERT_EQ(ui.run(folder / "daten.bin.nachtwache").status, ExitStatus::Done);
     EXPECT_EQ(ReadBytes(folder / "daten(1).bin"), plain);

@@ -83,7 +83,7 @@ std::variant<Key, FileOutcome> KeyFor(Session &session, const FileJob &file, Job
 
 FileOutcome RunOne(const ProgramState &state, Session &session, const FileJob &file) {
     JobRequest request = file.request;
-    request.algorithmId = state.CryptAlgId;
+    request.algorithm = state.CryptAlgId;
     Outcome<Job> prepared = Prepare(request);
     // A renamed container, met without -e or -d: the terminal may say to decrypt it.
     if (prepared.ok() && !prepared.value().decrypts() && prepared.value().alreadyEncrypted() &&

@@ -98,9 +98,9 @@ int JobsFor(const CliRequest &request) {
 }
 
 // The desktop program's choice is read, never changed from here.
-std::int16_t AlgorithmFor(const CliRequest &request) {
-    if (request.algorithmId) {
-        return *request.algorithmId;
+Algorithm AlgorithmFor(const CliRequest &request) {
+    if (request.algorithm) {
+        return *request.algorithm;
     }
     AppSettingsStore store;
     return StoredAlgorithmChoice(store);

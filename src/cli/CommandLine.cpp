@@ -86,19 +86,19 @@ QString Unknown(const QStringList &names) {
         .arg(name.size() == 1 ? "-" : "--", name);
 }
 
-std::optional<std::int16_t> AlgorithmNamed(const QString &name) {
+std::optional<Algorithm> AlgorithmNamed(const QString &name) {
     const QString lower = name.toLower();
     if (lower == QLatin1String("md2")) {
-        return AlgorithmMd2;
+        return Algorithm::Md2;
     }
     if (lower == QLatin1String("md5")) {
-        return AlgorithmMd5;
+        return Algorithm::Md5;
     }
     if (lower == QLatin1String("sha1")) {
-        return AlgorithmSha1;
+        return Algorithm::Sha1;
     }
     if (lower == QLatin1String("argon2id")) {
-        return AlgorithmArgon2id;
+        return Algorithm::Argon2id;
     }
     return std::nullopt;
 }
@@ -179,8 +179,8 @@ private:
         request_.quiet = parser_.isSet("quiet");
         request_.force = parser_.isSet("force");
         if (parser_.isSet("hash")) {
-            request_.algorithmId = AlgorithmNamed(parser_.value("hash"));
-            if (!request_.algorithmId) {
+            request_.algorithm = AlgorithmNamed(parser_.value("hash"));
+            if (!request_.algorithm) {
                 return Text(QT_TRANSLATE_NOOP("CommandLine",
                                               "Unbekannter Hash \"%1\"; möglich sind md2, md5, "
                                               "sha1 und argon2id."))

@@ -20,8 +20,8 @@ inline constexpr char StandardStream[] = "-";
 
 struct CliRequest {
     RunDirection direction = RunDirection::ByName;
-    std::optional<std::int16_t> algorithmId;  // empty: the desktop program's stored choice
-    std::optional<std::string> output;        // -o; "-" is standard output
+    std::optional<Algorithm> algorithm;  // empty: the desktop program's stored choice
+    std::optional<std::string> output;   // -o; "-" is standard output
     std::optional<std::string> passwordFile;
     std::optional<int> passwordDescriptor;
     int jobs = 0;  // 0: one per processor

@@ -14,16 +14,16 @@ QString Text(const char *source) {
     return QCoreApplication::translate("InfoLine", source);
 }
 
-QString HashName(std::int16_t algorithmId) {
-    switch (algorithmId) {
-        case AlgorithmMd2:
+QString HashName(Algorithm algorithm) {
+    switch (algorithm) {
+        case Algorithm::Md2:
             return QStringLiteral("MD2");
-        case AlgorithmMd5:
+        case Algorithm::Md5:
             return QStringLiteral("MD5");
-        case AlgorithmSha1:
+        case Algorithm::Sha1:
             return QStringLiteral("SHA-1");
         default:
-            return QString::number(algorithmId);
+            return QString::number(static_cast<int>(algorithm));
     }
 }
 
@@ -82,7 +82,7 @@ QString Described(const ContainerInfo &info) {
             .join(QStringLiteral("; "));
     }
     return QStringList{
-        QStringLiteral("0100"), HashName(info.algorithmId), PlainLength(info.plainLength),
+        QStringLiteral("0100"), HashName(info.algorithm), PlainLength(info.plainLength),
         Text(QT_TRANSLATE_NOOP("InfoLine",
                                "schwach (das Format des Originals, ohne Salz und Prüfwert)"))}
         .join(QStringLiteral("; "));

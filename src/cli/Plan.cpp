@@ -104,11 +104,11 @@ Plan MakePlan(const CliRequest &request, const StandardStreams &streams) {
     return plan;
 }
 
-PasswordPurpose PurposeOf(const Plan &plan, std::int16_t algorithmId) {
+PasswordPurpose PurposeOf(const Plan &plan, Algorithm algorithm) {
     if (!plan.encrypts) {
         return PasswordPurpose::OpenContainer;
     }
-    return algorithmId == AlgorithmArgon2id ? PasswordPurpose::NewStrongContainer
+    return algorithm == Algorithm::Argon2id ? PasswordPurpose::NewStrongContainer
                                             : PasswordPurpose::NewContainer;
 }
 

@@ -37,8 +37,8 @@ struct Plan {
 [[nodiscard]] Plan MakePlan(const CliRequest &request, const StandardStreams &streams);
 
 // New containers need the password typed twice: it serves every file of the call. Those of
-// the strong container (algorithm 4) take any character.
-[[nodiscard]] PasswordPurpose PurposeOf(const Plan &plan, std::int16_t algorithmId = 1);
+// the strong container (Argon2id) take any character.
+[[nodiscard]] PasswordPurpose PurposeOf(const Plan &plan, Algorithm algorithm = Algorithm::Md2);
 [[nodiscard]] QString PromptOf(const Plan &plan);
 [[nodiscard]] QString DecryptingPrompt();
 [[nodiscard]] int FilesToEncrypt(const Plan &plan);

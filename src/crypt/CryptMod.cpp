@@ -12,9 +12,9 @@ void HashPassword(crypto::HashObject &hash, std::span<const std::uint8_t> passwo
     hash.update(passwordBytes);
 }
 
-Bytes TransformText(std::int16_t algorithmId, std::int32_t cipherAlgorithm, Bytes data,
+Bytes TransformText(Algorithm algorithm, std::int32_t cipherAlgorithm, Bytes data,
                     std::u16string_view password) {
-    auto key = PrepareCipherKey(algorithmId, cipherAlgorithm, password);
+    auto key = PrepareCipherKey(algorithm, cipherAlgorithm, password);
     if (!key) {
         return {};
     }
@@ -24,28 +24,28 @@ Bytes TransformText(std::int16_t algorithmId, std::int32_t cipherAlgorithm, Byte
 
 }  // namespace
 
-std::uint32_t HashServiceId(std::int16_t algorithmId) {
-    switch (algorithmId) {
-        case AlgorithmMd2:
+std::uint32_t HashServiceId(Algorithm algorithm) {
+    switch (algorithm) {
+        case Algorithm::Md2:
             return crypto::CALG_MD2;
-        case AlgorithmMd5:
+        case Algorithm::Md5:
             return crypto::CALG_MD5;
-        case AlgorithmSha1:
+        case Algorithm::Sha1:
             return crypto::CALG_SHA1;
-        default:
-            return 0;
+        case Algorithm::Argon2id:
+            break;
     }
+    return 0;
 }
 
 // Acquire, hash, derive; every handle is released when it leaves this scope.
-std::optional<crypto::CipherKey> PrepareCipherKey(std::int16_t algorithmId,
-                                                  std::int32_t cipherAlgorithm,
+std::optional<crypto::CipherKey> PrepareCipherKey(Algorithm algorithm, std::int32_t cipherAlgorithm,
                                                   std::span<const std::uint8_t> passwordBytes) {
     const auto provider = crypto::AcquireProvider();
     if (!provider) {
         return std::nullopt;
     }
-    auto hash = crypto::CreateHashObject(*provider, HashServiceId(algorithmId));
+    auto hash = crypto::CreateHashObject(*provider, HashServiceId(algorithm));
     if (!hash) {
         return std::nullopt;
     }
@@ -53,22 +53,21 @@ std::optional<crypto::CipherKey> PrepareCipherKey(std::int16_t algorithmId,
     return crypto::DeriveCipherKey(*provider, *hash, cipherAlgorithm);
 }
 
-std::optional<crypto::CipherKey> PrepareCipherKey(std::int16_t algorithmId,
-                                                  std::int32_t cipherAlgorithm,
+std::optional<crypto::CipherKey> PrepareCipherKey(Algorithm algorithm, std::int32_t cipherAlgorithm,
                                                   std::u16string_view password) {
     const SecretBytes passwordBytes = EncodeWindows1252Secret(password);
-    return PrepareCipherKey(algorithmId, cipherAlgorithm, passwordBytes.bytes());
+    return PrepareCipherKey(algorithm, cipherAlgorithm, passwordBytes.bytes());
 }
 
-Bytes EncryptText(std::int16_t algorithmId, std::int32_t cipherAlgorithm, Bytes data,
+Bytes EncryptText(Algorithm algorithm, std::int32_t cipherAlgorithm, Bytes data,
                   std::u16string_view password) {
-    return TransformText(algorithmId, cipherAlgorithm, std::move(data), password);
+    return TransformText(algorithm, cipherAlgorithm, std::move(data), password);
 }
 
 // RC4 is its own inverse.
-Bytes DecryptText(std::int16_t algorithmId, std::int32_t cipherAlgorithm, Bytes data,
+Bytes DecryptText(Algorithm algorithm, std::int32_t cipherAlgorithm, Bytes data,
                   std::u16string_view password) {
-    return TransformText(algorithmId, cipherAlgorithm, std::move(data), password);
+    return TransformText(algorithm, cipherAlgorithm, std::move(data), password);
 }
 
 }  // namespace nachtwache

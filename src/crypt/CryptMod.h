@@ -11,34 +11,29 @@
 #include <span>
 #include <string_view>
 
+#include "crypt/Algorithm.h"
 #include "crypt/Bytes.h"
 #include "crypt/CryptoService.h"
 
 namespace nachtwache {
 
-// Algorithm ids as the container's algorithm field and the settings store hold them.
-inline constexpr std::int16_t AlgorithmMd2 = 1;
-inline constexpr std::int16_t AlgorithmMd5 = 2;
-inline constexpr std::int16_t AlgorithmSha1 = 3;
-
-// The service's hash identifier for an algorithm id; 0 for any id but 1, 2 and 3.
-[[nodiscard]] std::uint32_t HashServiceId(std::int16_t algorithmId);
+// The service's hash identifier for a hash; 0 for Argon2id and any value but the three.
+[[nodiscard]] std::uint32_t HashServiceId(Algorithm algorithm);
 
 // The keyed stream that EncryptText and DecryptText run over the whole content; callers
 // that work in chunks use it directly. Empty when the service cannot build the key.
 [[nodiscard]] std::optional<crypto::CipherKey> PrepareCipherKey(
-    std::int16_t algorithmId, std::int32_t cipherAlgorithm,
-    std::span<const std::uint8_t> passwordBytes);
+    Algorithm algorithm, std::int32_t cipherAlgorithm, std::span<const std::uint8_t> passwordBytes);
 // The same from the password's characters, each unit through Windows-1252 ("?" where it
 // has no byte).
-[[nodiscard]] std::optional<crypto::CipherKey> PrepareCipherKey(std::int16_t algorithmId,
+[[nodiscard]] std::optional<crypto::CipherKey> PrepareCipherKey(Algorithm algorithm,
                                                                 std::int32_t cipherAlgorithm,
                                                                 std::u16string_view password);
 
 // Both transform their data in place and hand it back; empty when the key cannot be built.
-[[nodiscard]] Bytes EncryptText(std::int16_t algorithmId, std::int32_t cipherAlgorithm, Bytes data,
+[[nodiscard]] Bytes EncryptText(Algorithm algorithm, std::int32_t cipherAlgorithm, Bytes data,
                                 std::u16string_view password);
-[[nodiscard]] Bytes DecryptText(std::int16_t algorithmId, std::int32_t cipherAlgorithm, Bytes data,
+[[nodiscard]] Bytes DecryptText(Algorithm algorithm, std::int32_t cipherAlgorithm, Bytes data,
                                 std::u16string_view password);
 
 }  // namespace nachtwache

@@ -27,6 +27,11 @@ QString Text(const char *source) {
     return QCoreApplication::translate("Form1", source);
 }
 
+// The option buttons are numbered as the settings store numbers the algorithms.
+constexpr std::int16_t OptionIndex(Algorithm algorithm) {
+    return static_cast<std::int16_t>(algorithm);
+}
+
 struct ControlLayout {
     std::int16_t index;
     const char *caption;
@@ -73,10 +78,10 @@ void Form1::buildAlgorithmChoice() {
     frame->setFocusPolicy(Qt::NoFocus);
 
     const ControlLayout layouts[] = {
-        {AlgorithmMd2, "MD2 (128 Bit)", FromTwips(240, 480, 1500, 195)},
-        {AlgorithmMd5, "MD5 (128 Bit)", FromTwips(240, 960, 2222, 195)},
-        {AlgorithmSha1, "SHA (160 Bit)", FromTwips(240, 1440, 2222, 195)},
-        {AlgorithmArgon2id, "Argon2id (256 Bit)", FromTwips(240, 1920, 2222, 195)},
+        {OptionIndex(Algorithm::Md2), "MD2 (128 Bit)", FromTwips(240, 480, 1500, 195)},
+        {OptionIndex(Algorithm::Md5), "MD5 (128 Bit)", FromTwips(240, 960, 2222, 195)},
+        {OptionIndex(Algorithm::Sha1), "SHA (160 Bit)", FromTwips(240, 1440, 2222, 195)},
+        {OptionIndex(Algorithm::Argon2id), "Argon2id (256 Bit)", FromTwips(240, 1920, 2222, 195)},
     };
     for (const auto &layout : layouts) {
         auto *option = new QRadioButton(QString::fromUtf8(layout.caption), frame);
@@ -98,7 +103,7 @@ void Form1::buildAlgorithmChoice() {
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setGeometry(FromTwips(240 + 285, 2160, 2222 - 285, 585));
-    options_[AlgorithmArgon2id]->setAccessibleDescription(note->text());
+    options_[OptionIndex(Algorithm::Argon2id)]->setAccessibleDescription(note->text());
 }
 
 void Form1::buildButtons() {
@@ -110,10 +115,10 @@ void Form1::buildButtons() {
         {InfoButton, QT_TRANSLATE_NOOP("Form1", "&Info"),
          FromTwips(1680, 2040 + StrongChoiceHeight, 825, 435)},
     };
-    QWidget *previous = options_[AlgorithmArgon2id];
-    setTabOrder(options_[AlgorithmMd2], options_[AlgorithmMd5]);
-    setTabOrder(options_[AlgorithmMd5], options_[AlgorithmSha1]);
-    setTabOrder(options_[AlgorithmSha1], options_[AlgorithmArgon2id]);
+    QWidget *previous = options_[OptionIndex(Algorithm::Argon2id)];
+    setTabOrder(options_[OptionIndex(Algorithm::Md2)], options_[OptionIndex(Algorithm::Md5)]);
+    setTabOrder(options_[OptionIndex(Algorithm::Md5)], options_[OptionIndex(Algorithm::Sha1)]);
+    setTabOrder(options_[OptionIndex(Algorithm::Sha1)], options_[OptionIndex(Algorithm::Argon2id)]);
     for (const auto &layout : layouts) {
         auto *button = new QPushButton(Text(layout.caption), this);
         button->setObjectName(QStringLiteral("Btn%1").arg(layout.index));
@@ -128,7 +133,7 @@ void Form1::buildButtons() {
 
 std::optional<ExitStatus> Form1::load() {
     setWindowTitle(QStringLiteral("Nachtwache"));
-    CryptAlgOPT(StoredAlgorithmChoice(ui_))->setChecked(true);
+    CryptAlgOPT(OptionIndex(StoredAlgorithmChoice(ui_)))->setChecked(true);
     state_.LoadFinished = true;
     if (ui_.anotherInstanceRunning()) {
         ui_.beep();
@@ -159,7 +164,7 @@ void Form1::Btn_Click(std::int16_t index) {
 }
 
 void Form1::CryptAlgOPT_Click(std::int16_t index) {
-    if (!SelectAlgorithm(state_, ui_, index)) {
+    if (!SelectAlgorithm(state_, ui_, static_cast<Algorithm>(index))) {
         ui_.showMessage(
             Text(QT_TRANSLATE_NOOP("Form1",
                                    "Die Auswahl konnte nicht dauerhaft gespeichert "

@@ -6,18 +6,28 @@
 
 namespace nachtwache {
 
-std::int16_t StoredAlgorithmChoice(SettingsStore &store) {
-    bool isNumber = false;
-    const int stored =
-        store.read(QString::fromLatin1(AlgorithmSettingName), AlgorithmMd2).toInt(&isNumber);
-    // The original wrote 1 to 3; 4, the strong container, is ours.
-    return static_cast<std::int16_t>(InRangeOrDefault(
-        isNumber ? stored : AlgorithmMd2, AlgorithmMd2, AlgorithmArgon2id, AlgorithmMd2));
+namespace {
+
+int Stored(Algorithm algorithm) {
+    return static_cast<int>(algorithm);
 }
 
-bool SelectAlgorithm(ProgramState &state, SettingsStore &store, std::int16_t index) {
-    state.CryptAlgId = index;
-    return !state.LoadFinished || store.save(QString::fromLatin1(AlgorithmSettingName), index);
+}  // namespace
+
+Algorithm StoredAlgorithmChoice(SettingsStore &store) {
+    bool isNumber = false;
+    const int stored = store.read(QString::fromLatin1(AlgorithmSettingName), Stored(Algorithm::Md2))
+                           .toInt(&isNumber);
+    // The original wrote 1 to 3; 4, the strong container, is ours.
+    return static_cast<Algorithm>(
+        InRangeOrDefault(isNumber ? stored : Stored(Algorithm::Md2), Stored(Algorithm::Md2),
+                         Stored(Algorithm::Argon2id), Stored(Algorithm::Md2)));
+}
+
+bool SelectAlgorithm(ProgramState &state, SettingsStore &store, Algorithm algorithm) {
+    state.CryptAlgId = algorithm;
+    return !state.LoadFinished ||
+           store.save(QString::fromLatin1(AlgorithmSettingName), Stored(algorithm));
 }
 
 }  // namespace nachtwache

@@ -10,10 +10,10 @@
 namespace nachtwache {
 
 // The stored choice, 1 (MD2) to 4 (Argon2id), or 1 when nothing usable is stored.
-[[nodiscard]] std::int16_t StoredAlgorithmChoice(SettingsStore &store);
+[[nodiscard]] Algorithm StoredAlgorithmChoice(SettingsStore &store);
 
-// Makes index the algorithm of future encryptions and, once the load is over, stores it.
+// Makes it the algorithm of future encryptions and, once the load is over, stores it.
 // False when it should have been stored and could not be.
-[[nodiscard]] bool SelectAlgorithm(ProgramState &state, SettingsStore &store, std::int16_t index);
+[[nodiscard]] bool SelectAlgorithm(ProgramState &state, SettingsStore &store, Algorithm algorithm);
 
 }  // namespace nachtwache

@@ -36,9 +36,9 @@ bool EqualIgnoringAsciiCase(std::string_view left, std::string_view right) {
 
 }  // namespace
 
-std::string ContainerHeader(std::int16_t algorithmId) {
+std::string ContainerHeader(Algorithm algorithm) {
     return std::string(ContainerMagic) + HexPadded(ContainerFormatVersion, VersionLength) +
-           HexPadded(algorithmId, AlgorithmFieldLength);
+           HexPadded(static_cast<std::int16_t>(algorithm), AlgorithmFieldLength);
 }
 
 bool StartsAsStrongContainer(std::span<const std::uint8_t> data) {
@@ -63,12 +63,12 @@ HeaderReading ReadContainerHeader(std::span<const std::uint8_t> data) {
         HexPadded(ContainerFormatVersion, VersionLength)) {
         return {HeaderCheck::WrongVersion};
     }
-    const std::int16_t algorithmId =
-        ReadHexField(Field(data, MagicLength + VersionLength, AlgorithmFieldLength));
-    if (algorithmId < AlgorithmMd2 || algorithmId > AlgorithmSha1) {
-        return {HeaderCheck::UnknownAlgorithm, algorithmId};
+    const auto algorithm = static_cast<Algorithm>(
+        ReadHexField(Field(data, MagicLength + VersionLength, AlgorithmFieldLength)));
+    if (!IsHash(algorithm)) {
+        return {HeaderCheck::UnknownAlgorithm, algorithm};
     }
-    return {HeaderCheck::Valid, algorithmId};
+    return {HeaderCheck::Valid, algorithm};
 }
 
 std::int16_t ReadHexField(std::string_view field) {

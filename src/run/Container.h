@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "crypt/Algorithm.h"
+
 namespace nachtwache {
 
 inline constexpr std::string_view ContainerMagic = "NACHTWACHE_by_QX";
@@ -21,10 +23,7 @@ inline constexpr std::string_view ContainerExtension = ".nachtwache";
 inline constexpr std::int32_t ContainerFormatVersion = 256;
 inline constexpr std::size_t ContainerHeaderLength = 24;
 
-// The choice that writes the strong container of format 0200 instead of a hash's 0100.
-inline constexpr std::int16_t AlgorithmArgon2id = 4;
-
-std::string ContainerHeader(std::int16_t algorithmId);
+std::string ContainerHeader(Algorithm algorithm);
 
 // Whether the first bytes are the magic and the version "0200" of the strong container;
 // its own reader checks the rest.
@@ -38,7 +37,7 @@ enum class HeaderCheck { Valid, TooShort, WrongMagic, WrongVersion, UnknownAlgor
 
 struct HeaderReading {
     HeaderCheck check = HeaderCheck::TooShort;
-    std::int16_t algorithmId = 0;  // meaningful when valid
+    Algorithm algorithm{};  // the field's value, also when it names no hash
 };
 
 [[nodiscard]] HeaderReading ReadContainerHeader(std::span<const std::uint8_t> data);

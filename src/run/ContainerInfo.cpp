@@ -36,7 +36,7 @@ ContainerInfo DescribeOriginal(std::span<const std::uint8_t> start,
     ContainerInfo info;
     info.format = ContainerFormat::Original0100;
     info.reason = NoContainer::None;
-    info.algorithmId = reading.algorithmId;
+    info.algorithm = reading.algorithm;
     // The cipher stream is exactly as long as the plain file.
     if (totalLength) {
         info.plainLength = *totalLength - ContainerHeaderLength;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "crypt/Algorithm.h"
 #include "crypt/Format0200.h"
 #include "run/Refusal.h"
 
@@ -28,7 +29,7 @@ enum class NoContainer {
 struct ContainerInfo {
     ContainerFormat format = ContainerFormat::None;
     NoContainer reason = NoContainer::TooShort;
-    std::int16_t algorithmId = 0;              // 0100: the hash, 1 to 3
+    Algorithm algorithm{};                     // 0100: the hash
     format0200::Parameters parameters{};       // 0200, also when refused for them
     std::optional<std::uint64_t> plainLength;  // empty when the whole length is unknown
 

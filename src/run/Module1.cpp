@@ -151,7 +151,7 @@ struct StrongHeadReader {
                                job.source());
         }
         job.strong_ = true;
-        job.algorithmId_ = AlgorithmArgon2id;
+        job.algorithm_ = Algorithm::Argon2id;
         job.head_ = reading.head;
         job.start_.assign(start.begin() + format0200::HeadLength, start.end());
         return std::nullopt;
@@ -392,7 +392,7 @@ Outcome<Key> OriginalKey(const Job &job, const SecretBytes &password) {
     if (!bytes) {
         return Refused(Reason::PasswordNotUtf8, job.source());
     }
-    auto key = PrepareCipherKey(job.algorithmId(), crypto::CALG_RC4, bytes->bytes());
+    auto key = PrepareCipherKey(job.algorithm(), crypto::CALG_RC4, bytes->bytes());
     if (!key) {
         return Refused(Reason::CipherUnavailable, job.source());
     }
@@ -559,10 +559,10 @@ Outcome<Job> Prepare(JobRequest request) {
         const ReadResult peeked = job.input_->peek(start);
         start.resize(peeked.errorNumber == 0 ? peeked.count : 0);
         job.alreadyEncrypted_ = StartsAsContainer(start);
-        job.algorithmId_ = asked.algorithmId;
-        job.strong_ = asked.algorithmId == AlgorithmArgon2id;
+        job.algorithm_ = asked.algorithm;
+        job.strong_ = asked.algorithm == Algorithm::Argon2id;
         // The strong container's head comes with its key: its salt is new for each.
-        job.header_ = job.strong_ ? std::string() : ContainerHeader(asked.algorithmId);
+        job.header_ = job.strong_ ? std::string() : ContainerHeader(asked.algorithm);
         job.output_ = OutputChosen(asked) ? asked.outputName : ContainerNameOf(asked.path);
     } else {
         Bytes header(ContainerHeaderLength);
@@ -580,7 +580,7 @@ Outcome<Job> Prepare(JobRequest request) {
             if (reading.check != HeaderCheck::Valid) {
                 return Refused(HeaderRefusal(reading.check), asked.path);
             }
-            job.algorithmId_ = reading.algorithmId;
+            job.algorithm_ = reading.algorithm;
         }
         // A container renamed without the extension decrypts to its own name, which is
         // taken by the container itself, so numbered: Brief.bin gives Brief(1).bin.

@@ -39,7 +39,7 @@ enum class RunDirection { ByName, Encrypt, Decrypt };
 struct JobRequest {
     std::string path;  // names the source; opened unless sourceDescriptor is given
     RunDirection direction = RunDirection::ByName;
-    std::int16_t algorithmId = 1;  // the hash for a new container
+    Algorithm algorithm = Algorithm::Md2;  // for a new container
     // An open descriptor to read instead of opening path.
     int sourceDescriptor = -1;
     // The output's exact name; refused before the password when anything has that name.
@@ -91,7 +91,7 @@ public:
     const std::string &outputName() const { return output_; }
     // The payload's size as far as known beforehand (0 for a pipe).
     std::uint64_t size() const { return size_; }
-    std::int16_t algorithmId() const { return algorithmId_; }
+    Algorithm algorithm() const { return algorithm_; }
 
 private:
     Job(JobRequest request, InputFile input);
@@ -117,7 +117,7 @@ private:
     bool strong_ = false;
     bool alreadyEncrypted_ = false;
     std::optional<format0200::Head> head_;  // a strong container's, when decrypting
-    std::int16_t algorithmId_ = 1;
+    Algorithm algorithm_ = Algorithm::Md2;
     std::string output_;
     std::string header_;  // written before the payload
     Bytes start_;         // the payload's first bytes, read ahead to be judged

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <cstdint>
+#include "crypt/Algorithm.h"
 
 namespace nachtwache {
 
 // The state that the main window and the run share.
 struct ProgramState {
-    std::int16_t CryptAlgId = 0;  // hash for future encryptions: 1 MD2, 2 MD5, 3 SHA-1
-    bool LoadFinished = false;    // until then, selecting an algorithm stores nothing
+    Algorithm CryptAlgId = Algorithm::Md2;  // for future encryptions
+    bool LoadFinished = false;              // until then, selecting an algorithm stores nothing
 };
 
 }  // namespace nachtwache

@@ -119,7 +119,7 @@ ExitStatus ProcessFile(const ProgramState &state, FileRunDialogue &dialogue,
                        const std::string &path) {
     JobRequest request;
     request.path = path;
-    request.algorithmId = state.CryptAlgId;
+    request.algorithm = state.CryptAlgId;
     Outcome<Job> prepared = Prepare(request);
     if (prepared.ok() && !prepared.value().decrypts() && prepared.value().alreadyEncrypted()) {
         // A renamed container: "Nein" encrypts it again, for a user who means that.

@@ -15,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (reading.check != HeaderCheck::Valid) {
         return 0;
     }
-    if (reading.algorithmId < AlgorithmMd2 || reading.algorithmId > AlgorithmSha1) {
+    if (!IsHash(reading.algorithm)) {
         std::abort();  // the reader let an unknown hash through
     }
     const Bytes payload(input.begin() + ContainerHeaderLength, input.end());
-    const Bytes plain = DecryptText(reading.algorithmId, crypto::CALG_RC4, payload, u"geheim");
+    const Bytes plain = DecryptText(reading.algorithm, crypto::CALG_RC4, payload, u"geheim");
     if (plain.size() != payload.size() ||
-        EncryptText(reading.algorithmId, crypto::CALG_RC4, plain, u"geheim") != payload) {
+        EncryptText(reading.algorithm, crypto::CALG_RC4, plain, u"geheim") != payload) {
         std::abort();  // decrypting must keep the length and encrypting must restore the payload
     }
     return 0;

@@ -127,10 +127,10 @@ ScriptedResult ScriptedRun::run(JobRequest request) {
     return {ExitStatus::Done, written.value()};
 }
 
-ScriptedResult ScriptedRun::run(const std::string &path, std::int16_t algorithmId) {
+ScriptedResult ScriptedRun::run(const std::string &path, Algorithm algorithm) {
     JobRequest request;
     request.path = path;
-    request.algorithmId = algorithmId;
+    request.algorithm = algorithm;
     return run(std::move(request));
 }
 

@@ -47,7 +47,7 @@ public:
 
     ScriptedResult run(JobRequest request);
     // The plain run of a path by its name.
-    ScriptedResult run(const std::string &path, std::int16_t algorithmId = 1);
+    ScriptedResult run(const std::string &path, Algorithm algorithm = Algorithm::Md2);
 
 private:
     class Asking;

@@ -16,7 +16,7 @@ std::vector<StoredChoice> StoredChoices() {
         const std::string stored = line.substr(0, separator);
         rows.push_back(
             {stored == "-" ? std::nullopt : std::optional(QString::fromStdString(stored)),
-             static_cast<std::int16_t>(std::stoi(line.substr(separator + 1)))});
+             static_cast<Algorithm>(std::stoi(line.substr(separator + 1)))});
     }
     return rows;
 }

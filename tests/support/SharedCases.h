@@ -17,21 +17,20 @@ namespace nachtwache::test {
 // Containers written by the original program on Windows from Brief.txt.
 struct OriginalContainer {
     const char *file;
-    std::int16_t algorithmId;
+    Algorithm algorithm;
 };
 inline constexpr char OriginalPassword[] = "geheim";
 inline constexpr OriginalContainer OriginalContainers[] = {
-    {"Brief-md2.txt.nachtwache", 1},
-    {"Brief-md5.txt.nachtwache", 2},
-    {"Brief-sha1.txt.nachtwache", 3},
+    {"Brief-md2.txt.nachtwache", Algorithm::Md2},
+    {"Brief-md5.txt.nachtwache", Algorithm::Md5},
+    {"Brief-sha1.txt.nachtwache", Algorithm::Sha1},
 };
 
 // The container this program writes for plain with the password.
-inline Bytes ContainerOf(const Bytes &plain, std::int16_t algorithmId,
-                         std::u16string_view password) {
-    const std::string header = ContainerHeader(algorithmId);
+inline Bytes ContainerOf(const Bytes &plain, Algorithm algorithm, std::u16string_view password) {
+    const std::string header = ContainerHeader(algorithm);
     Bytes container(header.begin(), header.end());
-    const Bytes payload = EncryptText(algorithmId, crypto::CALG_RC4, plain, password);
+    const Bytes payload = EncryptText(algorithm, crypto::CALG_RC4, plain, password);
     container.insert(container.end(), payload.begin(), payload.end());
     return container;
 }
@@ -40,7 +39,7 @@ inline Bytes ContainerOf(const Bytes &plain, std::int16_t algorithmId,
 // tests/data/stored-choices.txt, which the end-to-end script reads too.
 struct StoredChoice {
     std::optional<QString> stored;  // empty: nothing stored
-    std::int16_t algorithmId;
+    Algorithm algorithm;
 };
 std::vector<StoredChoice> StoredChoices();
 

@@ -15,9 +15,9 @@
 
 int main(int argc, char **argv) {
     int argument = 1;
-    std::int16_t algorithm = 1;
+    auto algorithm = nachtwache::Algorithm::Md2;
     if (argc > 2 && std::strcmp(argv[1], "-a") == 0) {
-        algorithm = static_cast<std::int16_t>(std::atoi(argv[2]));
+        algorithm = static_cast<nachtwache::Algorithm>(std::atoi(argv[2]));
         argument = 3;
     }
     if (argc - argument != 2) {

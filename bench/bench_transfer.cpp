@@ -16,9 +16,10 @@
 
 #include "crypt/CryptMod.h"
 #include "crypt/Format0200.h"
+#include "formats/Format0100.h"
+#include "formats/Format0200.h"
 #include "io/InputFile.h"
 #include "io/OutputFile.h"
-#include "run/RecordTransfer.h"
 #include "run/Transfer.h"
 
 namespace nachtwache {

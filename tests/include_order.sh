@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Each folder under src/ includes only folders below it:
-# crypt < io < routines < judge < run < forms < ui, and cli beside ui; main.cpp may include all.
+# crypt < io < routines < judge < formats < run < forms < ui, and cli beside ui; main.cpp may include all.
 # Usage: include_order.sh PATH/TO/src
 set -uo pipefail
 src=$1
-order=(crypt io routines judge run forms ui)
+order=(crypt io routines judge formats run forms ui)
 rank() {
     local index
-    [ "$1" = cli ] && { echo 6; return; }  # beside ui: the run and below, never a window
+    [ "$1" = cli ] && { echo 7; return; }  # beside ui: the run and below, never a window
     for index in "${!order[@]}"; do [ "${order[$index]}" = "$1" ] && { echo "$index"; return; }; done
     echo unknown
 }
@@ -21,7 +21,7 @@ for folder in "$src"/*/; do
         [ -n "$included" ] || continue
         other=$(rank "$included")
         if [ "$other" = unknown ] || [ "$other" -gt "$own" ] ||
-           { [ "$name" = cli ] && [ "$included" != cli ] && [ "$other" -ge 5 ]; } ||
+           { [ "$name" = cli ] && [ "$included" != cli ] && [ "$other" -ge 6 ]; } ||
            { [ "$included" = cli ] && [ "$name" != cli ]; }; then
             echo "${file#"$src"/}:$line includes $included/"
             wrong=1

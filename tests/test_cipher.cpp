@@ -16,7 +16,7 @@
 #include "crypt/SecretBytes.h"
 #include "crypt/SecretStack.h"
 #include "crypt/Windows1252.h"
-#include "run/Container.h"
+#include "formats/Format0100.h"
 #include "support/SharedCases.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "run/Container.h"
+#include "formats/Format0100.h"
 #include "support/TempFolder.h"
 
 namespace nachtwache {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "run/Container.h"
+#include "formats/Format0100.h"
 #include "run/Module1.h"
 #include "run/PasswordRule.h"
 #include "support/SharedCases.h"

@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "crypt/CryptMod.h"
+#include "formats/Format0100.h"
 #include "routines/FileRoutines.h"
 #include "routines/SystemReasons.h"
-#include "run/Container.h"
 #include "run/Module1.h"
 #include "support/ScriptedRun.h"
 #include "support/SharedCases.h"

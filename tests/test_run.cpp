@@ -12,11 +12,11 @@
 #include <QLocale>
 
 #include "crypt/CryptMod.h"
+#include "formats/Format0100.h"
 #include "judge/StartJudge.h"
 #include "routines/FileRoutines.h"
 #include "routines/SystemReasons.h"
 #include "run/AlgorithmChoice.h"
-#include "run/Container.h"
 #include "run/Module1.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SharedCases.h"

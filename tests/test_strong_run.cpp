@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "crypt/Format0200.h"
-#include "run/Container.h"
+#include "formats/Format0100.h"
 #include "run/Module1.h"
 #include "run/PasswordRule.h"
 #include "support/ScriptedRun.h"

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "crypt/CryptMod.h"
+#include "formats/Format0100.h"
 #include "run/Module1.h"
 #include "run/Transfer.h"
 #include "support/ScriptedRun.h"

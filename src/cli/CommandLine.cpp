@@ -7,7 +7,7 @@
 
 #include "AppVersion.h"
 #include "crypt/CryptMod.h"
-#include "run/Container.h"
+#include "formats/Format0100.h"
 
 namespace nachtwache::cli {
 

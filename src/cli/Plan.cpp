@@ -7,8 +7,8 @@
 
 #include <QCoreApplication>
 
+#include "formats/Format0100.h"
 #include "routines/VisibleText.h"
-#include "run/Container.h"
 
 namespace nachtwache::cli {
 

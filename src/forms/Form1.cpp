@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "crypt/CryptMod.h"
+#include "formats/Format0100.h"
 #include "forms/AccessibleRole.h"
 #include "forms/Artwork.h"
 #include "forms/ArtworkPicture.h"
@@ -17,7 +18,6 @@
 #include "forms/Placement.h"
 #include "routines/HelpAndLinks.h"
 #include "run/AlgorithmChoice.h"
-#include "run/Container.h"
 
 namespace nachtwache {
 

@@ -1,8 +1,8 @@
 #include "run/AlgorithmChoice.h"
 
 #include "crypt/CryptMod.h"
+#include "formats/Format0100.h"
 #include "routines/NumberRoutines.h"
-#include "run/Container.h"
 
 namespace nachtwache {
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "formats/Format0100.h"
 #include "io/InputFile.h"
-#include "run/Container.h"
 #include "run/SourceCheck.h"
 
 namespace nachtwache {

@@ -15,11 +15,11 @@
 
 #include "crypt/CryptMod.h"
 #include "crypt/SecretStack.h"
+#include "formats/Format0100.h"
+#include "formats/Format0200.h"
 #include "judge/StartJudge.h"
-#include "run/Container.h"
 #include "run/Interruption.h"
 #include "run/PasswordRule.h"
-#include "run/RecordTransfer.h"
 #include "run/RunOutput.h"
 #include "run/SourceCheck.h"
 #include "run/Transfer.h"

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/Format0100.h"
 #include "run/Interruption.h"
 
 namespace nachtwache {
@@ -345,18 +346,6 @@ TransferResult TransformChunks(ByteSource &source, ByteSink &sink, TransferProgr
                                TransferThreads threads, const ChunkShape &shape,
                                const ChunkStep &step) {
     return ChunkTransfer(source, sink, shape, threads).finish(progress, step);
-}
-
-ChunkShape StreamShape() {
-    return {TransferChunkSize, TransferChunkSize};
-}
-
-ChunkStep StreamStep(crypto::CipherKey &key) {
-    return [&key](std::vector<std::uint8_t> &bytes, std::size_t &size, std::vector<std::uint8_t> &,
-                  bool) {
-        key.transform(std::span(bytes).first(size));
-        return true;
-    };
 }
 
 TransferResult TransformStream(ByteSource &source, ByteSink &sink, crypto::CipherKey &key,

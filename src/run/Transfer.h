@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "crypt/CryptoService.h"
+#include "formats/ChunkStream.h"
 #include "io/ByteStreams.h"
 #include "run/TransferProgress.h"
 
 namespace nachtwache {
-
-inline constexpr std::size_t TransferChunkSize = std::size_t{1} << 20;
 
 // Damaged: only for the strong container, whose records tell any change.
 enum class TransferOutcome { Completed, Cancelled, ReadFailed, WriteFailed, Damaged };
@@ -30,19 +29,6 @@ enum class TransferThreads {
     Caller,           // everything on the calling thread: for small files
     CallerAndHelper,  // the caller runs the cipher, a helper reads and writes
 };
-
-// How a transform reads and writes: the bytes read at a time (a full chunk is never the
-// last), and the most it makes of them.
-struct ChunkShape {
-    std::size_t readSize = 0;
-    std::size_t writeCapacity = 0;
-};
-
-// Turns one chunk into what is written: in place in bytes, whose first `size` are the
-// chunk, or into spare and then swapped in; `size` becomes what is to be written. `last`
-// marks the source's end (the chunk may be empty then). False refuses the content.
-using ChunkStep = std::function<bool(std::vector<std::uint8_t> &bytes, std::size_t &size,
-                                     std::vector<std::uint8_t> &spare, bool last)>;
 
 // Makes the sink ready for the first chunk: 0, or why it cannot take any.
 using SinkPreparation = std::function<int()>;
@@ -86,10 +72,6 @@ private:
 [[nodiscard]] TransferResult TransformChunks(ByteSource &source, ByteSink &sink,
                                              TransferProgress &progress, TransferThreads threads,
                                              const ChunkShape &shape, const ChunkStep &step);
-
-// RC4 over chunks of TransferChunkSize, in place.
-[[nodiscard]] ChunkShape StreamShape();
-[[nodiscard]] ChunkStep StreamStep(crypto::CipherKey &key);
 
 // Stops early when progress.cancelRequested is set or an interruption is pending; advances
 // progress.bytesDone as chunks are written. Does not set progress.finished.

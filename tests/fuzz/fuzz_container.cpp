@@ -5,7 +5,7 @@
 #include <span>
 
 #include "crypt/CryptMod.h"
-#include "run/Container.h"
+#include "formats/Format0100.h"
 #include "run/Module1.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

@@ -15,6 +15,8 @@
 #include <string_view>
 
 #include "crypt/Algorithm.h"
+#include "crypt/CryptoService.h"
+#include "formats/ChunkStream.h"
 
 namespace nachtwache {
 
@@ -51,5 +53,9 @@ bool IsContainerName(const std::string &path);
 // The container's path without its last 11 characters, whatever their case.
 std::string PlainNameOf(const std::string &containerPath);
 std::string ContainerNameOf(const std::string &plainPath);
+
+// RC4 over chunks of TransferChunkSize, in place.
+[[nodiscard]] ChunkShape StreamShape();
+[[nodiscard]] ChunkStep StreamStep(crypto::CipherKey &key);
 
 }  // namespace nachtwache

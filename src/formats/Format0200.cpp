@@ -1,4 +1,4 @@
-#include "run/RecordTransfer.h"
+#include "formats/Format0200.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,12 +1,12 @@
 #pragma once
 
-// The strong container's records as a transfer's chunks (see Transfer.h), each of whole
+// The strong container's records as a transfer's chunks (see ChunkStream.h), each of whole
 // records: sealing the plain file, or opening a container's records after its head. An
 // opened record's plain text reaches the sink only after it opened; a file gets its name
 // only after the final one opened.
 
 #include "crypt/Format0200.h"
-#include "run/Transfer.h"
+#include "formats/ChunkStream.h"
 
 namespace nachtwache {
 

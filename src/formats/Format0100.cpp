@@ -1,4 +1,4 @@
-#include "run/Container.h"
+#include "formats/Format0100.h"
 
 #include <algorithm>
 #include <cctype>
@@ -96,6 +96,18 @@ std::string PlainNameOf(const std::string &containerPath) {
 
 std::string ContainerNameOf(const std::string &plainPath) {
     return plainPath + std::string(ContainerExtension);
+}
+
+ChunkShape StreamShape() {
+    return {TransferChunkSize, TransferChunkSize};
+}
+
+ChunkStep StreamStep(crypto::CipherKey &key) {
+    return [&key](std::vector<std::uint8_t> &bytes, std::size_t &size, std::vector<std::uint8_t> &,
+                  bool) {
+        key.transform(std::span(bytes).first(size));
+        return true;
+    };
 }
 
 }  // namespace nachtwache

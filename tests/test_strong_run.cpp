@@ -166,10 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
                Reason::WeakParameters, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// --- What Unlock begins while the key is derived -----------------------------------------
+// --- What BeginGroundwork begins while the key is derived ---------------------------------
 
-// A file large enough for the helper, which makes the new file and reads ahead during
-// Unlock; whatever happens after, nothing but a finished file is ever left.
+// A file large enough for the helper, which makes the new file and reads ahead from
+// BeginGroundwork on, during Unlock; whatever happens after, nothing but a finished file is ever
+// left.
 struct BegunCase {
     const char *name;
     bool decrypting;
@@ -179,7 +180,7 @@ struct BegunCase {
     std::vector<Reason> refusals;  // what may stop it; none: the file is written
 };
 
-class BegunByUnlock : public testing::TestWithParam<BegunCase> {
+class BegunBeforeUnlock : public testing::TestWithParam<BegunCase> {
 protected:
     static Bytes Opened(const Bytes &container) {
         TempFolder folder;
@@ -208,7 +209,7 @@ protected:
     }
 };
 
-TEST_P(BegunByUnlock, LeavesNothingButAFinishedFile) {
+TEST_P(BegunBeforeUnlock, LeavesNothingButAFinishedFile) {
     const BegunCase &row = GetParam();
     TempFolder folder;
     fs::create_directory(folder / "Ziel");
@@ -223,6 +224,7 @@ TEST_P(BegunByUnlock, LeavesNothingButAFinishedFile) {
     std::optional<Reason> refused;
     std::optional<Key> key;
     for (const QString &password : row.passwords) {
+        BeginGroundwork(job.value());
         Outcome<Key> unlocked = Unlock(job.value(), Utf8Password(password.toStdU16String()));
         refused = unlocked.ok() ? std::nullopt : std::optional(unlocked.refusal().reason);
         if (unlocked.ok()) {
@@ -260,7 +262,7 @@ TEST_P(BegunByUnlock, LeavesNothingButAFinishedFile) {
 
 // A cancel while the key is derived, encrypting or decrypting: Unlock stops waiting and
 // says so, whatever the derivation does after, and the job dropped leaves nothing.
-TEST_F(BegunByUnlock, CancelledDuringTheKeyLeavesNothing) {
+TEST_F(BegunBeforeUnlock, CancelledDuringTheKeyLeavesNothing) {
     for (const bool decrypting : {false, true}) {
         TempFolder folder;
         const std::string source = folder / (decrypting ? "Daten.bin.nachtwache" : "Daten.bin");
@@ -273,6 +275,7 @@ TEST_F(BegunByUnlock, CancelledDuringTheKeyLeavesNothing) {
         ASSERT_TRUE(job.ok());
         TransferProgress progress;
         progress.cancelRequested = true;
+        BeginGroundwork(job.value());
         Outcome<Key> unlocked =
             Unlock(job.value(), Utf8Password(Password.toStdU16String()), progress);
         ASSERT_FALSE(unlocked.ok()) << "decrypting: " << decrypting;
@@ -287,7 +290,7 @@ void Truncate(const std::string &path, std::size_t length) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, BegunByUnlock,
+    Rows, BegunBeforeUnlock,
     testing::Values(
         BegunCase{"EncryptsWithTheStartReadDuringUnlock", false, {Password}, nullptr, true, {}},
         BegunCase{"DecryptsAfterAWrongPassword",

@@ -611,13 +611,22 @@ Outcome<Job> Prepare(JobRequest request) {
     return job;
 }
 
+void BeginGroundwork(Job &job) {
+    // The original container's key takes microseconds: nothing to overlap.
+    if (!job.strong_) {
+        return;
+    }
+    // Its helper thread would inherit whatever pieces of a password the registers hold.
+    ClearVectorRegisters();
+    Groundwork::Begin(job);
+}
+
 Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8, const TransferProgress &progress) {
     if (!job.strong()) {
         return Unlock(job, std::move(passwordUtf8));
     }
     // Before a thread is started from here, which would inherit the password's pieces.
     ClearVectorRegisters();
-    Groundwork::Begin(job);
     return UnlockStrongUnlessStopped(job.source(), job.head_, std::move(passwordUtf8), progress);
 }
 

@@ -5,9 +5,9 @@
 //
 //   Prepare  a path (or an open descriptor): checks the file and a container's header,
 //            decides the direction and the output's name. Before any password.
-//   Unlock   the job with a password: derives the key once and wipes the password. For
-//            the strong container's half second of key derivation the new file is made
-//            ready and the source's start read meanwhile.
+//   BeginGroundwork  (just before Unlock) where the key takes long: the new file made
+//            ready and the source's start read while the key is derived.
+//   Unlock   the job with a password: derives the key once and wipes the password.
 //   Judge    (decrypting) the start, decrypted in memory with that key: does it look like
 //            what the right password gives?
 //   Run      the job with the key: streams into a file that appears under its name only
@@ -99,12 +99,13 @@ private:
     friend class JobRunner;
     friend class Groundwork;
     friend Judgement Judge(const Job &job, const Key &key);
+    friend void BeginGroundwork(Job &job);
     friend Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8);
     friend Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8,
                                const TransferProgress &progress);
     friend struct StrongHeadReader;
 
-    // The run's part that needs no key, once begun (by Unlock or Run). Its helper reads
+    // The run's part that needs no key, once begun (by BeginGroundwork or Run). Its helper reads
     // input_: declared first, so that an assignment replaces it first, and ~Job ends it
     // before anything else goes.
     std::unique_ptr<Groundwork> groundwork_;
@@ -125,20 +126,24 @@ private:
 
 [[nodiscard]] Outcome<Job> Prepare(JobRequest request);
 
-// Derives the key once. The password is wiped before this returns, whatever it returns.
-// For the strong container this takes about half a second and 256 MiB, freed before it
-// returns: call it off a window's thread. At most two run at once in a process.
-// Meanwhile, for a file large enough for Run's helper thread, that helper makes the new
-// file (unnamed until Run publishes it) and reads the source's first chunks; this stays
-// with the job through another Unlock, Run takes it over, and a job dropped unrun leaves
-// nothing.
+// Where the key takes long (the strong container's half second), begins the run's part that
+// needs no key so that it overlaps the derivation: for a file large enough for Run's helper
+// thread, that helper makes the new file (unnamed until Run publishes it), reads the
+// source's first chunks and allocates the new file's pages. Call it just before Unlock; it
+// stays with the job through another Unlock, Run takes it over (or begins it when nobody
+// did), and a job dropped unrun leaves nothing. Elsewhere it does nothing.
+void BeginGroundwork(Job &job);
+
+// Derives the key once, and does nothing else. The password is wiped before this returns,
+// whatever it returns. For the strong container this takes about half a second and
+// 256 MiB, freed before it returns: call it off a window's thread. At most two run at once
+// in a process.
 [[nodiscard]] Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8);
 
 // The same for a caller that may stop waiting: progress.cancelRequested (or a noted
 // signal) during the strong container's derivation returns Cancelled (or Interrupted)
 // within a few hundredths of a second. The derivation, which cannot be stopped, goes on
-// alone and wipes the password and what it made when it ends; the job keeps what was
-// begun for it, so that dropping the job leaves nothing.
+// alone and wipes the password and what it made when it ends.
 [[nodiscard]] Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8,
                                   const TransferProgress &progress);
 

@@ -16,6 +16,7 @@ Outcome<Key> KeyOf(Job &job, PasswordAsking &asking, SecretBytes password) {
     progress.bytesTotal = job.size();
     std::optional<Outcome<Key>> key;
     asking.waitForKey(job, progress, [&] {
+        BeginGroundwork(job);
         key.emplace(Unlock(job, std::move(password), progress));
         progress.finished = true;
     });

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "formats/ContainerFormat.h"
 #include "formats/Format0100.h"
 #include "routines/VisibleText.h"
 
@@ -108,8 +109,8 @@ PasswordPurpose PurposeOf(const Plan &plan, Algorithm algorithm) {
     if (!plan.encrypts) {
         return PasswordPurpose::OpenContainer;
     }
-    return algorithm == Algorithm::Argon2id ? PasswordPurpose::NewStrongContainer
-                                            : PasswordPurpose::NewContainer;
+    return TraitsOf(algorithm).anyPasswordCharacter ? PasswordPurpose::NewStrongContainer
+                                                    : PasswordPurpose::NewContainer;
 }
 
 QString PromptOf(const Plan &plan) {

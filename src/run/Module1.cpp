@@ -474,7 +474,7 @@ private:
     // While the strong container's key is derived, the helper has the new file's pages
     // allocated, which the writes would otherwise do on the transfer's way.
     IdleWork IdleWorkFor(const Job &job) {
-        if (!job.strong_) {
+        if (!job.format().keyTakesLong) {
             return {};
         }
         return [this] { return output_->allocateAheadStep(plan_.expectedSize); };
@@ -592,7 +592,7 @@ Outcome<Job> Prepare(JobRequest request) {
         job.output_ = OutputChosen(asked) ? asked.outputName : plainName;
         // Read ahead, so that a pipe's start can be judged and still be decrypted. The
         // strong container needs no judge: its check value tells.
-        if (!job.strong_) {
+        if (!job.format().wrongPasswordCertain) {
             job.start_.resize(JudgedStartLength);
             const ReadResult startRead = job.input_->read(job.start_);
             if (startRead.errorNumber != 0) {
@@ -612,8 +612,8 @@ Outcome<Job> Prepare(JobRequest request) {
 }
 
 void BeginGroundwork(Job &job) {
-    // The original container's key takes microseconds: nothing to overlap.
-    if (!job.strong_) {
+    // A key of microseconds leaves nothing to overlap.
+    if (!job.format().keyTakesLong) {
         return;
     }
     // Its helper thread would inherit whatever pieces of a password the registers hold.
@@ -622,7 +622,7 @@ void BeginGroundwork(Job &job) {
 }
 
 Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8, const TransferProgress &progress) {
-    if (!job.strong()) {
+    if (!job.strong_) {
         return Unlock(job, std::move(passwordUtf8));
     }
     // Before a thread is started from here, which would inherit the password's pieces.
@@ -631,7 +631,7 @@ Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8, const TransferProgress
 }
 
 Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8) {
-    if (job.strong()) {
+    if (job.strong_) {
         const TransferProgress uncancelled;
         return Unlock(job, std::move(passwordUtf8), uncancelled);
     }

@@ -27,6 +27,7 @@
 #include "crypt/CryptoService.h"
 #include "crypt/Format0200.h"
 #include "crypt/SecretBytes.h"
+#include "formats/ContainerFormat.h"
 #include "io/InputFile.h"
 #include "run/ProgramState.h"
 #include "run/Refusal.h"
@@ -81,8 +82,9 @@ public:
     ~Job();
 
     bool decrypts() const { return decrypts_; }
-    // Whether the container is (or will be) of the strong format 0200.
-    bool strong() const { return strong_; }
+    // What the container's format (that of the container read, or of the one to be made)
+    // tells about its key and password.
+    FormatTraits format() const { return TraitsOf(algorithm_); }
     // Encrypting a file whose content is a container of either format, though its name
     // lacks the extension: a renamed container, most likely.
     bool alreadyEncrypted() const { return alreadyEncrypted_; }

@@ -50,7 +50,7 @@ DoubtAnswer AnswerToDoubt(PasswordAsking &asking, const Judgement &judgement, Do
 AskedKey AskForKey(Job &job, PasswordAsking &asking, const RetryPolicy &policy) {
     // The strong container's check value tells a wrong password for certain; the original's
     // can only be doubted by its decrypted start.
-    const bool wrongIsCertain = job.strong();
+    const bool wrongIsCertain = job.format().wrongPasswordCertain;
     for (int retries = 0;; ++retries) {
         const bool mayAskAgain = retries < policy.retries;
         std::optional<SecretBytes> password = asking.password();

@@ -54,8 +54,8 @@ public:
     DesktopAsking(FileRunDialogue &dialogue, const Job &job, const std::string &path)
         : dialogue_(dialogue),
           purpose_(job.decrypts() ? PasswordPurpose::OpenContainer
-                   : job.strong() ? PasswordPurpose::NewStrongContainer
-                                  : PasswordPurpose::NewContainer),
+                   : job.format().anyPasswordCharacter ? PasswordPurpose::NewStrongContainer
+                                                       : PasswordPurpose::NewContainer),
           fileName_(ShortName(path)) {}
 
     std::optional<SecretBytes> password() override {
@@ -79,7 +79,7 @@ public:
     }
     void waitForKey(const Job &job, TransferProgress &progress,
                     const std::function<void()> &derive) override {
-        if (job.strong()) {
+        if (job.format().keyTakesLong) {
             dialogue_.followWork(CaptionFor(job), progress, derive);
         } else {
             derive();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "formats/ContainerFormat.h"
 #include "formats/Format0100.h"
 #include "support/TempFolder.h"
 
@@ -78,6 +79,22 @@ TEST(ContainerNames, PlainNameLosesExactlyTheExtension) {
     EXPECT_EQ(PlainNameOf("/d/Brief.doc.NachtWache"), "/d/Brief.doc");
     EXPECT_EQ(PlainNameOf("/d/.nachtwache"), "/d/");
     EXPECT_EQ(ContainerNameOf("/d/Brief.doc"), "/d/Brief.doc.nachtwache");
+}
+
+// What the front ends ask instead of which format a job has: only Argon2id's format 0200
+// takes long to key, knows a wrong password for certain and takes any character.
+TEST(FormatTraits, FollowTheAlgorithmsFormat) {
+    struct Row {
+        Algorithm algorithm;
+        bool strong;
+    };
+    for (const Row row : {Row{Algorithm::Md2, false}, Row{Algorithm::Md5, false},
+                          Row{Algorithm::Sha1, false}, Row{Algorithm::Argon2id, true}}) {
+        const FormatTraits traits = TraitsOf(row.algorithm);
+        EXPECT_EQ(traits.keyTakesLong, row.strong) << static_cast<int>(row.algorithm);
+        EXPECT_EQ(traits.wrongPasswordCertain, row.strong) << static_cast<int>(row.algorithm);
+        EXPECT_EQ(traits.anyPasswordCharacter, row.strong) << static_cast<int>(row.algorithm);
+    }
 }
 
 }  // namespace

@@ -85,8 +85,8 @@ TEST_P(ChunkBoundaryTest, StreamGivesTheWholeTextResult) {
     MemorySink sink;
     TransferProgress progress;
     auto key = Key();
-    const TransferResult result =
-        TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
+    const TransferResult result = TransformChunks(
+        source, sink, progress, TransferThreads::CallerAndHelper, StreamShape(), StreamStep(key));
     EXPECT_EQ(result.outcome, TransferOutcome::Completed);
     EXPECT_EQ(sink.written, EncryptText(Algorithm::Md5, crypto::CALG_RC4, plain, u"pw"));
     EXPECT_EQ(progress.bytesDone.load(), plain.size());
@@ -100,8 +100,8 @@ TEST(Transfer, ReadErrorMidwayIsReported) {
     MemorySink sink;
     TransferProgress progress;
     auto key = Key();
-    const TransferResult result =
-        TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
+    const TransferResult result = TransformChunks(
+        source, sink, progress, TransferThreads::CallerAndHelper, StreamShape(), StreamStep(key));
     EXPECT_EQ(result.outcome, TransferOutcome::ReadFailed);
     EXPECT_EQ(result.errorNumber, EIO);
 }
@@ -111,8 +111,8 @@ TEST(Transfer, WriteErrorMidwayIsReported) {
     MemorySink sink(2 * Chunk + 5);
     TransferProgress progress;
     auto key = Key();
-    const TransferResult result =
-        TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
+    const TransferResult result = TransformChunks(
+        source, sink, progress, TransferThreads::CallerAndHelper, StreamShape(), StreamStep(key));
     EXPECT_EQ(result.outcome, TransferOutcome::WriteFailed);
     EXPECT_EQ(result.errorNumber, ENOSPC);
     EXPECT_EQ(sink.written.size(), 2 * Chunk);
@@ -151,8 +151,8 @@ TEST(Transfer, CancelStopsAnEndlessSource) {
         }
         progress.cancelRequested = true;
     });
-    const TransferResult result =
-        TransformStream(source, sink, key, progress, TransferThreads::CallerAndHelper);
+    const TransferResult result = TransformChunks(
+        source, sink, progress, TransferThreads::CallerAndHelper, StreamShape(), StreamStep(key));
     canceller.join();
     EXPECT_EQ(result.outcome, TransferOutcome::Cancelled);
 }

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "formats/Format0100.h"
 #include "run/Interruption.h"
 
 namespace nachtwache {
@@ -346,11 +345,6 @@ TransferResult TransformChunks(ByteSource &source, ByteSink &sink, TransferProgr
                                TransferThreads threads, const ChunkShape &shape,
                                const ChunkStep &step) {
     return ChunkTransfer(source, sink, shape, threads).finish(progress, step);
-}
-
-TransferResult TransformStream(ByteSource &source, ByteSink &sink, crypto::CipherKey &key,
-                               TransferProgress &progress, TransferThreads threads) {
-    return TransformChunks(source, sink, progress, threads, StreamShape(), StreamStep(key));
 }
 
 }  // namespace nachtwache

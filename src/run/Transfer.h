@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "crypt/CryptoService.h"
 #include "formats/ChunkStream.h"
 #include "io/ByteStreams.h"
 #include "run/TransferProgress.h"
@@ -68,15 +67,11 @@ private:
     std::unique_ptr<ChunkPipeline> pipeline_;  // empty on the caller's way
 };
 
-// Streams source through step into sink; progress.bytesDone counts the source's bytes.
+// Streams source through step into sink; progress.bytesDone counts the source's bytes as
+// chunks are written. Stops early when progress.cancelRequested is set or an interruption
+// is pending. Does not set progress.finished.
 [[nodiscard]] TransferResult TransformChunks(ByteSource &source, ByteSink &sink,
                                              TransferProgress &progress, TransferThreads threads,
                                              const ChunkShape &shape, const ChunkStep &step);
-
-// Stops early when progress.cancelRequested is set or an interruption is pending; advances
-// progress.bytesDone as chunks are written. Does not set progress.finished.
-[[nodiscard]] TransferResult TransformStream(ByteSource &source, ByteSink &sink,
-                                             crypto::CipherKey &key, TransferProgress &progress,
-                                             TransferThreads threads);
 
 }  // namespace nachtwache

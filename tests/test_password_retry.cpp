@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/Container.h"
+#include "formats/Format0100.h"
 #include "run/PasswordRetry.h"
 #include "run/PasswordRule.h"
 #include "support/ScriptedRun.h"
@@ -116,7 +116,7 @@ protected:
         WriteBytes(maker / "Brief.txt", TestData("Brief.txt"));
         test::ScriptedRun run;
         run.passwords = {Right};
-        ASSERT_EQ(run.run(maker / "Brief.txt", AlgorithmArgon2id).status, ExitStatus::Done);
+        ASSERT_EQ(run.run(maker / "Brief.txt", Algorithm::Argon2id).status, ExitStatus::Done);
         strongContainer = new Bytes(test::ReadBytes(maker / "Brief.txt.nachtwache"));
     }
     static void TearDownTestSuite() {

@@ -53,7 +53,7 @@ class DesktopAsking : public PasswordAsking {
 public:
     DesktopAsking(FileRunDialogue &dialogue, const Job &job, const std::string &path)
         : dialogue_(dialogue),
-          purpose_(job.decrypts() ? PasswordPurpose::OpenContainer
+          purpose_(job.decrypts()                      ? PasswordPurpose::OpenContainer
                    : job.format().anyPasswordCharacter ? PasswordPurpose::NewStrongContainer
                                                        : PasswordPurpose::NewContainer),
           fileName_(ShortName(path)) {}

@@ -14,12 +14,15 @@ struct FormatTraits {
     bool wrongPasswordCertain = false;
     // Its password may hold any character; otherwise only those Windows-1252 has.
     bool anyPasswordCharacter = false;
+    // Its container may give its password away (the original's weak kind): a password once
+    // used in one is no secret any more, nor fit for a new container.
+    bool givesPasswordAway = false;
 };
 
 // Format 0100: a hash keys RC4; no salt, no check value.
-inline constexpr FormatTraits Format0100Traits{false, false, false};
+inline constexpr FormatTraits Format0100Traits{false, false, false, true};
 // Format 0200: Argon2id and authenticated records.
-inline constexpr FormatTraits Format0200Traits{true, true, true};
+inline constexpr FormatTraits Format0200Traits{true, true, true, false};
 
 // The format that a container made with this algorithm has.
 [[nodiscard]] constexpr FormatTraits TraitsOf(Algorithm algorithm) {

@@ -530,7 +530,7 @@ Job::~Job() {
 
 bool RunDecrypts(const std::string &path, RunDirection direction) {
     return direction == RunDirection::ByName ? IsContainerName(path)
-                                             : direction == RunDirection::Decrypt;
+                                             : direction != RunDirection::Encrypt;
 }
 
 Outcome<Job> Prepare(JobRequest request) {
@@ -554,6 +554,10 @@ Outcome<Job> Prepare(JobRequest request) {
     Job job(std::move(request), std::move(input));
     job.decrypts_ = decrypts;
     const JobRequest &asked = job.request_;
+    job.direction_ = asked.direction != RunDirection::ByName ? asked.direction
+                     : decrypts                              ? RunDirection::Decrypt
+                                                             : RunDirection::Encrypt;
+    job.newAlgorithm_ = asked.algorithm;
     if (!decrypts) {
         Bytes start(ContainerHeaderLength);
         const ReadResult peeked = job.input_->peek(start);
@@ -581,6 +585,9 @@ Outcome<Job> Prepare(JobRequest request) {
                 return Refused(HeaderRefusal(reading.check), asked.path);
             }
             job.algorithm_ = reading.algorithm;
+        }
+        if (job.direction_ != RunDirection::Convert) {
+            job.newAlgorithm_ = job.algorithm_;
         }
         // A container renamed without the extension decrypts to its own name, which is
         // taken by the container itself, so numbered: Brief.bin gives Brief(1).bin.
@@ -642,6 +649,11 @@ Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8) {
     std::optional<Outcome<Key>> key;
     RunAndWipe([&] { key.emplace(OriginalKey(job, password)); });
     return std::move(*key);
+}
+
+Outcome<Key> UnlockNew(Job &job, SecretBytes &&newPasswordUtf8, const TransferProgress &) {
+    const SecretBytes wiped = std::move(newPasswordUtf8);
+    return Refused(Reason::CipherUnavailable, job.source());
 }
 
 Judgement Judge(const Job &job, const Key &key) {
@@ -750,6 +762,10 @@ Outcome<std::string> Run(Job &&job, Key &&key, TransferProgress &progress) {
     Job owned = std::move(job);
     Key ownedKey = std::move(key);
     return JobRunner(owned, ownedKey, progress).run();
+}
+
+Outcome<std::string> Run(Job &&job, Key &&, Key &&, TransferProgress &) {
+    return Refused(Reason::CipherUnavailable, job.source());
 }
 
 }  // namespace nachtwache

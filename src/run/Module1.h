@@ -13,6 +13,11 @@
 //   Run      the job with the key: streams into a file that appears under its name only
 //            when complete, reports progress as counters, stops when asked.
 //
+// A run joins a source (a plain file, or a container of either format) to a sink (a plain
+// file, a container of either format, or nothing): encrypting, decrypting, converting a
+// container into a new one that takes its place, and testing a container to its end.
+// Converting needs a second key, the new container's: UnlockNew.
+//
 // The programs own the dialogue around these calls: they ask for the password, ask again
 // when the judge doubts it, show progress on their own clock, and word the refusals.
 // Existing files are never overwritten and the source is never changed.
@@ -35,12 +40,13 @@
 
 namespace nachtwache {
 
-enum class RunDirection { ByName, Encrypt, Decrypt };
+// ByName: a container's name decrypts, any other encrypts. Convert and Test take a container.
+enum class RunDirection { ByName, Encrypt, Decrypt, Convert, Test };
 
 struct JobRequest {
     std::string path;  // names the source; opened unless sourceDescriptor is given
     RunDirection direction = RunDirection::ByName;
-    Algorithm algorithm = Algorithm::Md2;  // for a new container
+    Algorithm algorithm = Algorithm::Md2;  // for a new container, also a converted one's
     // An open descriptor to read instead of opening path.
     int sourceDescriptor = -1;
     // The output's exact name; refused before the password when anything has that name.
@@ -81,10 +87,15 @@ public:
     Job &operator=(const Job &) = delete;
     ~Job();
 
+    // Whether the source is a container: decrypting, converting or testing.
     bool decrypts() const { return decrypts_; }
+    // Decrypt, Encrypt, Convert or Test: never ByName.
+    RunDirection direction() const { return direction_; }
     // What the container's format (that of the container read, or of the one to be made)
     // tells about its key and password.
     FormatTraits format() const { return TraitsOf(algorithm_); }
+    // Converting: the new container's format; otherwise the same as format().
+    FormatTraits newFormat() const { return TraitsOf(newAlgorithm_); }
     // Encrypting a file whose content is a container of either format, though its name
     // lacks the extension: a renamed container, most likely.
     bool alreadyEncrypted() const { return alreadyEncrypted_; }
@@ -94,6 +105,8 @@ public:
     // The payload's size as far as known beforehand (0 for a pipe).
     std::uint64_t size() const { return size_; }
     Algorithm algorithm() const { return algorithm_; }
+    // Converting: the new container's algorithm; otherwise the same as algorithm().
+    Algorithm newAlgorithm() const { return newAlgorithm_; }
 
 private:
     Job(JobRequest request, InputFile input);
@@ -121,6 +134,8 @@ private:
     bool alreadyEncrypted_ = false;
     std::optional<format0200::Head> head_;  // a strong container's, when decrypting
     Algorithm algorithm_ = Algorithm::Md2;
+    Algorithm newAlgorithm_ = Algorithm::Md2;
+    RunDirection direction_ = RunDirection::Encrypt;
     std::string output_;
     std::string header_;  // written before the payload
     Bytes start_;         // the payload's first bytes, read ahead to be judged
@@ -149,6 +164,12 @@ void BeginGroundwork(Job &job);
 [[nodiscard]] Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8,
                                   const TransferProgress &progress);
 
+// Converting: the new container's key, from the new password, which is wiped before this
+// returns. It may be derived while another thread derives the old container's key with
+// Unlock. Cancelled and Interrupted as Unlock.
+[[nodiscard]] Outcome<Key> UnlockNew(Job &job, SecretBytes &&newPasswordUtf8,
+                                     const TransferProgress &progress);
+
 // Decrypting only: the start decrypted in memory with the key (which stays where it is)
 // judged by the type the container's inner name implies and by the content. A start that
 // cannot be judged fits.
@@ -157,10 +178,18 @@ void BeginGroundwork(Job &job);
 // The doubt about a password in one sentence, without the question that follows it.
 [[nodiscard]] QString DoubtSentence(const Judgement &judgement);
 
-// Streams the job; progress.bytesDone counts the payload's bytes written, and
+// Streams the job; progress.bytesDone counts the source's bytes read, and
 // progress.cancelRequested (or a noted signal) stops it with nothing partial left under a
-// name. Returns the written file's name (empty for a descriptor).
+// name. Returns the written file's name (empty for a descriptor, and when testing: then
+// success means every byte was read and, for the strong container, every record opened).
 [[nodiscard]] Outcome<std::string> Run(Job &&job, Key &&key, TransferProgress &progress);
+
+// Converting: the old container opened with key, sealed anew with newKey, into a new
+// container that replaces the old one under its name in one rename, once complete and on
+// disk; the new one has the old one's mode and the owner's write bit. Until then the old
+// one is untouched, and any failure leaves it as it was and nothing else. Returns its name.
+[[nodiscard]] Outcome<std::string> Run(Job &&job, Key &&key, Key &&newKey,
+                                       TransferProgress &progress);
 
 // Whether the run decrypts the file at path in that direction.
 [[nodiscard]] bool RunDecrypts(const std::string &path, RunDirection direction);

@@ -34,7 +34,7 @@ ContainerInfo DescribeOriginal(std::span<const std::uint8_t> start,
             return NotOne(NoContainer::UnknownKind);
     }
     ContainerInfo info;
-    info.format = ContainerFormat::Original0100;
+    info.format = DescribedFormat::Original0100;
     info.reason = NoContainer::None;
     info.algorithm = reading.algorithm;
     // The cipher stream is exactly as long as the plain file.
@@ -47,7 +47,7 @@ ContainerInfo DescribeOriginal(std::span<const std::uint8_t> start,
 ContainerInfo DescribeStrong(std::span<const std::uint8_t> start,
                              std::optional<std::uint64_t> totalLength) {
     ContainerInfo info;
-    info.format = ContainerFormat::Strong0200;
+    info.format = DescribedFormat::Strong0200;
     const format0200::HeadReading reading = format0200::ReadHead(start, totalLength);
     info.parameters = reading.parameters;
     switch (reading.check) {

@@ -14,7 +14,7 @@
 
 namespace nachtwache {
 
-enum class ContainerFormat { None, Original0100, Strong0200 };
+enum class DescribedFormat { None, Original0100, Strong0200 };
 
 // Why a file is no container this version can describe; the first that holds decides.
 enum class NoContainer {
@@ -27,7 +27,7 @@ enum class NoContainer {
 };
 
 struct ContainerInfo {
-    ContainerFormat format = ContainerFormat::None;
+    DescribedFormat format = DescribedFormat::None;
     NoContainer reason = NoContainer::TooShort;
     Algorithm algorithm{};                     // 0100: the hash
     format0200::Parameters parameters{};       // 0200, also when refused for them

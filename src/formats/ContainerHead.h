@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include "crypt/Algorithm.h"
 #include "crypt/Format0200.h"
 #include "formats/ContainerFormat.h"
 
@@ -35,6 +36,38 @@ inline constexpr std::size_t HeadReadLength = format0200::ShortestLength;
 // start: the file's first bytes, HeadReadLength unless the file is shorter; totalLength:
 // the file's whole length where known.
 [[nodiscard]] ContainerHead ReadContainerHead(std::span<const std::uint8_t> start,
+                                              std::optional<std::uint64_t> totalLength);
+
+// What a file says about itself as a container without a password: its format, its
+// method, and how long its plain text is. Read from the first bytes and the length alone.
+enum class DescribedFormat { None, Original0100, Strong0200 };
+
+// Why a file is no container this version can describe; the first that holds decides.
+enum class NoContainer {
+    None,              // it is one
+    TooShort,          // under the 24 bytes every container starts with
+    NoMagic,           // does not start with "NACHTWACHE_by_QX"
+    UnknownKind,       // the magic, but a version or method this version does not read
+    Damaged,           // format 0200, but no plain text gives its length
+    ParametersRefused  // format 0200, with a key derivation outside the reader's bounds
+};
+
+struct ContainerInfo {
+    DescribedFormat format = DescribedFormat::None;
+    NoContainer reason = NoContainer::TooShort;
+    Algorithm algorithm{};                     // 0100: the hash
+    format0200::Parameters parameters{};       // 0200, also when refused for them
+    std::optional<std::uint64_t> plainLength;  // empty when the whole length is unknown
+
+    [[nodiscard]] bool isContainer() const { return reason == NoContainer::None; }
+};
+
+// The longest start that DescribeContainer looks at.
+inline constexpr std::size_t DescribedStartLength = format0200::ShortestLength;
+
+// `start` holds the first min(DescribedStartLength, total) bytes; `totalLength` is the
+// whole length where it is known, else `start` is the beginning of a longer stream.
+[[nodiscard]] ContainerInfo DescribeContainer(std::span<const std::uint8_t> start,
                                               std::optional<std::uint64_t> totalLength);
 
 }  // namespace nachtwache

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "crypt/CryptMod.h"
-#include "crypt/Format0200.h"
+#include "formats/StrongContainer.h"
 #include "formats/Format0100.h"
 #include "formats/Format0200.h"
 #include "io/InputFile.h"

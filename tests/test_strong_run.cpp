@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "crypt/Format0200.h"
+#include "formats/StrongContainer.h"
 #include "formats/Format0100.h"
 #include "run/Module1.h"
 #include "run/PasswordRule.h"

@@ -18,8 +18,8 @@
 #include "cli/InfoRun.h"
 #include "cli/Plan.h"
 #include "cli/Session.h"
-#include "crypt/Format0200.h"
 #include "crypt/SecretStack.h"
+#include "crypt/Sodium.h"
 #include "io/ProcessStart.h"
 #include "routines/UiLanguage.h"
 #include "routines/VersionRoutines.h"
@@ -219,7 +219,7 @@ int main(int argc, char **argv) {
         std::cerr << ProgramName << ": " << TranslationFile(AppFolder(), language)
                   << " is missing; the texts follow in German.\n";
     }
-    if (!format0200::StartLibsodium()) {
+    if (!crypto::StartLibsodium()) {
         Say(Text(
             QT_TRANSLATE_NOOP("CliMain", "Die Bibliothek libsodium lässt sich nicht starten.")));
         return static_cast<int>(ExitStatus::Failed);

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "crypt/Algorithm.h"
-#include "crypt/Format0200.h"
+#include "formats/StrongContainer.h"
 #include "formats/ContainerFormat.h"
 
 namespace nachtwache {

@@ -143,10 +143,10 @@ TEST(CliSecretLine, StopsWhenAsked) {
     EXPECT_TRUE(line.bytes.empty());
 }
 
-CliRequest FromDescriptor(int fd) {
-    CliRequest request;
-    request.passwordDescriptor = fd;
-    return request;
+PasswordSource FromDescriptor(int fd) {
+    PasswordSource source;
+    source.descriptor = fd;
+    return source;
 }
 
 TEST(CliGivenPassword, IsCheckedBeforeAnyFile) {
@@ -210,8 +210,8 @@ TEST(CliGivenPassword, IsCheckedBeforeAnyFile) {
         << qPrintable(longRefused.refusal);
 
     TempFolder folder;
-    CliRequest missing;
-    missing.passwordFile = folder / "fehlt";
+    PasswordSource missing;
+    missing.file = folder / "fehlt";
     EXPECT_EQ(ReadGivenPassword(missing, PasswordPurpose::OpenContainer, nullptr).state,
               PasswordState::Refused);
 }

@@ -40,28 +40,29 @@ QString Text(const char *source) {
     return QCoreApplication::translate("CliMain", source);
 }
 
-// The numbers after --password-fd, read before anything parses the arguments properly,
-// since by then the program has opened descriptors of its own.
+// The numbers after --password-fd and --new-password-fd, read before anything parses the
+// arguments properly, since by then the program has opened descriptors of its own.
 std::vector<int> PasswordDescriptorsNamed(int argc, char **argv) {
     std::vector<int> named;
-    constexpr std::string_view Option = "--password-fd";
-    for (int index = 1; index < argc; ++index) {
-        std::string_view argument = argv[index];
-        if (argument == "--") {
-            break;
-        }
-        if (argument == Option && index + 1 < argc) {
-            argument = argv[++index];
-        } else if (argument.starts_with(Option) && argument.size() > Option.size() &&
-                   argument[Option.size()] == '=') {
-            argument.remove_prefix(Option.size() + 1);
-        } else {
-            continue;
-        }
-        int fd = -1;
-        if (std::from_chars(argument.data(), argument.data() + argument.size(), fd).ec ==
-            std::errc{}) {
-            named.push_back(fd);
+    for (const std::string_view option : {"--password-fd", "--new-password-fd"}) {
+        for (int index = 1; index < argc; ++index) {
+            std::string_view argument = argv[index];
+            if (argument == "--") {
+                break;
+            }
+            if (argument == option && index + 1 < argc) {
+                argument = argv[++index];
+            } else if (argument.starts_with(option) && argument.size() > option.size() &&
+                       argument[option.size()] == '=') {
+                argument.remove_prefix(option.size() + 1);
+            } else {
+                continue;
+            }
+            int fd = -1;
+            if (std::from_chars(argument.data(), argument.data() + argument.size(), fd).ec ==
+                std::errc{}) {
+                named.push_back(fd);
+            }
         }
     }
     return named;
@@ -86,7 +87,7 @@ QString WhyNotTheStandardStreams(const Plan &plan) {
 // --password-fd 0 with "-": the password's line comes first on standard input, the data
 // after it, so the line is read before any file is looked at.
 bool PasswordPrecedesData(const CliRequest &request, const Plan &plan) {
-    return request.passwordDescriptor == STDIN_FILENO &&
+    return request.password.descriptor == STDIN_FILENO &&
            std::ranges::any_of(plan.jobs, [](const FileJob &job) {
                return job.request.sourceDescriptor == STDIN_FILENO;
            });
@@ -104,6 +105,20 @@ Algorithm AlgorithmFor(const CliRequest &request) {
     }
     AppSettingsStore store;
     return StoredAlgorithmChoice(store);
+}
+
+// The password's source is looked at only when a file needs it: a missing or wrong file is
+// named first. Without one, the terminal is asked.
+GivenPassword GivenFrom(const PasswordSource &source) {
+    if (!source.given()) {
+        return {};
+    }
+    return [source](PasswordPurpose purpose, Terminal *terminal) {
+        CallPassword read = ReadGivenPassword(source, purpose, terminal);
+        // Reading leaves pieces of the password in this thread's vector registers.
+        ClearVectorRegisters();
+        return read;
+    };
 }
 
 int Summarize(const std::vector<FileJob> &jobs, const std::vector<FileOutcome> &outcomes,
@@ -151,17 +166,6 @@ int Run(const CliRequest &request) {
     }
     ProgramState state;
     state.CryptAlgId = AlgorithmFor(request);
-    // The password's source is looked at only when a file needs it: a missing or wrong
-    // file is named first.
-    GivenPassword given;
-    if (request.passwordFile || request.passwordDescriptor) {
-        given = [&request](PasswordPurpose purpose, Terminal *terminal) {
-            CallPassword read = ReadGivenPassword(request, purpose, terminal);
-            // Reading leaves pieces of the password in this thread's vector registers.
-            ClearVectorRegisters();
-            return read;
-        };
-    }
     SessionSetup setup;
     setup.purpose = PurposeOf(plan, state.CryptAlgId);
     setup.prompt = PromptOf(plan);
@@ -171,7 +175,10 @@ int Run(const CliRequest &request) {
     setup.bytesTotal = plan.bytesTotal;
     setup.files = static_cast<int>(plan.jobs.size());
     setup.force = request.force;
-    Session session(setup, Terminal::Open(), std::move(given));
+    setup.newPurpose = NewPasswordPurpose(state.CryptAlgId);
+    setup.newPrompt = NewPasswordPrompt();
+    Session session(setup, Terminal::Open(), GivenFrom(request.password),
+                    GivenFrom(request.newPassword));
     if (PasswordPrecedesData(request, plan)) {
         session.obtainPasswordNow();
     }

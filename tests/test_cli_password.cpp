@@ -324,6 +324,49 @@ TEST(CliSession, WithoutATerminalNoPasswordIsAskedAgain) {
     }
 }
 
+// Converting: the new password has a source of its own, read once for the whole call by
+// the target's rules; the current one is not disturbed by it. One refused fails the files
+// that need it, one cancelled ends the call.
+TEST(CliSession, TheNewPasswordIsReadOnceFromItsOwnSource) {
+    SessionSetup setup;
+    setup.newPurpose = PasswordPurpose::NewContainer;
+    int currentReads = 0;
+    std::vector<PasswordPurpose> newReads;
+    Session session(
+        setup, std::nullopt,
+        [&currentReads](PasswordPurpose, Terminal *) {
+            ++currentReads;
+            return Known("alt");
+        },
+        [&newReads](PasswordPurpose purpose, Terminal *) {
+            newReads.push_back(purpose);
+            return Known("neu");
+        });
+    for (int file = 0; file < 3; ++file) {
+        const std::optional<SecretBytes> current = session.password();
+        const std::optional<SecretBytes> next = session.newPassword();
+        ASSERT_TRUE(current && next);
+        EXPECT_EQ(TextOf(*current), "alt");
+        EXPECT_EQ(TextOf(*next), "neu");
+    }
+    EXPECT_EQ(currentReads, 1);
+    EXPECT_EQ(newReads, std::vector<PasswordPurpose>{PasswordPurpose::NewContainer});
+
+    Session refused({}, std::nullopt, {}, [](PasswordPurpose, Terminal *) {
+        return CallPassword{PasswordState::Refused, {}, QStringLiteral("zu kurz")};
+    });
+    EXPECT_FALSE(refused.newPassword());
+    EXPECT_TRUE(refused.passwordRefused());
+    EXPECT_FALSE(refused.stopping());
+
+    Session cancelled({}, std::nullopt, {}, [](PasswordPurpose, Terminal *) {
+        return CallPassword{PasswordState::Cancelled, {}, {}};
+    });
+    EXPECT_FALSE(cancelled.newPassword());
+    EXPECT_FALSE(cancelled.passwordRefused());
+    EXPECT_TRUE(cancelled.stopping());
+}
+
 // A renamed container that is not encrypted again leaves the call with nothing to encrypt:
 // the password is then read as for decrypting, with no new-password rules.
 TEST(CliSession, APasswordForDecryptingOnlyOnceNothingIsLeftToEncrypt) {

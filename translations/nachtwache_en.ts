@@ -860,6 +860,14 @@ It applies until Nachtwache is closed.</translation>
         <source>Kein Terminal für das neue Passwort: bitte --new-password-file oder --new-password-fd angeben.</source>
         <translation>No terminal to type the new password on: please give --new-password-file or --new-password-fd.</translation>
     </message>
+    <message>
+        <source>Trotzdem umwandeln?</source>
+        <translation>Convert anyway?</translation>
+    </message>
+    <message>
+        <source>Trotzdem prüfen?</source>
+        <translation>Test anyway?</translation>
+    </message>
 </context>
 <context>
     <name>Start</name>

@@ -175,6 +175,7 @@ int Run(const CliRequest &request) {
     setup.bytesTotal = plan.bytesTotal;
     setup.files = static_cast<int>(plan.jobs.size());
     setup.force = request.force;
+    setup.direction = plan.direction;
     setup.newPurpose = NewPasswordPurpose(state.CryptAlgId);
     setup.newPrompt = NewPasswordPrompt();
     Session session(setup, Terminal::Open(), GivenFrom(request.password),

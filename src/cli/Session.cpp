@@ -163,8 +163,12 @@ DoubtAnswer Session::decryptDespiteDoubt(const std::string &file, const Judgemen
     std::lock_guard passwordLock(passwordMutex_);
     std::lock_guard lock(outputMutex_);
     clearProgressLine();
-    return askOrGiveUp(file, DoubtSentence(judgement),
-                       Text(QT_TRANSLATE_NOOP("Session", "Trotzdem entschlüsseln?")),
+    const QString question = setup_.direction == RunDirection::Convert
+                                 ? Text(QT_TRANSLATE_NOOP("Session", "Trotzdem umwandeln?"))
+                             : setup_.direction == RunDirection::Test
+                                 ? Text(QT_TRANSLATE_NOOP("Session", "Trotzdem prüfen?"))
+                                 : Text(QT_TRANSLATE_NOOP("Session", "Trotzdem entschlüsseln?"));
+    return askOrGiveUp(file, DoubtSentence(judgement), question,
                        Text(QT_TRANSLATE_NOOP("Session", "Es wurde nichts geschrieben.")));
 }
 

@@ -31,6 +31,7 @@ struct SessionSetup {
     std::optional<std::uint64_t> bytesTotal;
     int files = 0;
     bool force = false;  // a password that seems wrong is taken all the same
+    RunDirection direction = RunDirection::ByName;  // as the call asked
     // Converting: the new password's rules and prompt.
     PasswordPurpose newPurpose = PasswordPurpose::NewStrongContainer;
     QString newPrompt;

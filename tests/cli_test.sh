@@ -264,6 +264,58 @@ check "the bad one is named in one line" is "$(grep -c '^nachtwache-cli: kaputt.
 check "the summary counts it" grep -q "2 von 3 Dateien fertig, 1 nicht bearbeitet" "$work/stderr"
 check "and nothing came of it" absent "$folder/kaputt.txt"
 
+echo "== converting and testing"
+fresh_folder convert
+rm "$folder/Brief.txt"
+printf 'neu\n' >"$work/new-password"
+before=$(snapshot "$folder")
+(cd "$folder" && "$program" -q -j 2 --test --password-file "$work/password" \
+    Brief-md2.txt.nachtwache Brief-md5.txt.nachtwache Brief-sha1.txt.nachtwache) >"$work/stdout"
+check "--test of the original's containers, status 0" is "$?" 0
+check "each looks right, no more: format 0100 cannot prove it" is "$(sort "$work/stdout")" \
+    "$(for hash in md2 md5 sha1; do
+        echo "Brief-$hash.txt.nachtwache: sieht richtig aus (Format 0100 kann es nicht beweisen)"
+    done)"
+check "and writes nothing" is "$(snapshot "$folder")" "$before"
+(cd "$folder" && "$program" --convert --password-file "$work/password" \
+    --new-password-file "$work/password" Brief-md5.txt.nachtwache) 2>"$work/stderr"
+check "the given-away password as the new one: status 1" is "$?" 1
+check "is refused, said why" grep -q "Brief-md5.txt.nachtwache: Das neue Passwort ist das bisherige" \
+    "$work/stderr"
+check "and changes nothing" is "$(snapshot "$folder")" "$before"
+(cd "$folder" && "$program" -q -j 2 --convert --password-file "$work/password" \
+    --new-password-file "$work/new-password" \
+    Brief-md2.txt.nachtwache Brief-md5.txt.nachtwache Brief-sha1.txt.nachtwache)
+check "--convert of the three with -j 2, status 0" is "$?" 0
+check "leaves the same names, and no others" is "$(ls -A "$folder" | tr '\n' ' ')" \
+    "Brief-md2.txt.nachtwache Brief-md5.txt.nachtwache Brief-sha1.txt.nachtwache "
+check "each now the strong container" is \
+    "$(head -qc 24 "$folder"/*.nachtwache)" "$(printf 'NACHTWACHE_by_QX02000001%.0s' 1 2 3)"
+(cd "$folder" && "$program" -j 2 --test --password-file "$work/new-password" - \
+    Brief-md2.txt.nachtwache Brief-sha1.txt.nachtwache <"$folder/Brief-md5.txt.nachtwache") \
+    >"$work/stdout" 2>/dev/null
+check "--test with the new password, a pipe among them: status 0" is "$?" 0
+check "each in order, said so" is "$(sort "$work/stdout" | tr '\n' '|')" \
+    "-: in Ordnung|Brief-md2.txt.nachtwache: in Ordnung|Brief-sha1.txt.nachtwache: in Ordnung|"
+(cd "$folder" && "$program" --test --password-file "$work/password" Brief-md2.txt.nachtwache) \
+    >"$work/stdout" 2>"$work/stderr"
+check "--test with the old password: status 1" is "$?" 1
+check "nothing on standard output" is "$(cat "$work/stdout")" ""
+check "the wrong password on standard error" grep -q "Das Passwort ist falsch" "$work/stderr"
+(cd "$folder" && on_terminal expect:'Bisheriges Passwort' type:'neu\n' \
+    expect:'Neues Passwort' type:'anders\n' expect:wiederholen type:'anders\n' \
+    -- --convert --hash md5 Brief-md5.txt.nachtwache)
+check "typed on a terminal, back to md5: status 0" is "$?" 0
+printf 'anders\n' >"$work/other-password"
+(cd "$folder" && "$program" -q -d --password-file "$work/other-password" -o - \
+    Brief-md5.txt.nachtwache) >"$work/stdout"
+check "which opens with the typed password to the letter" same "$work/stdout" "$data/Brief.txt"
+check "and is the original's md5 container" is "$(head -c 24 "$folder/Brief-md5.txt.nachtwache")" \
+    "$(head -c 24 "$data/Brief-md5.txt.nachtwache")"
+(cd "$folder" && on_terminal -- --convert --password-file "$work/password" -)
+check "--convert from standard input: status 1" is "$?" 1
+check "is refused, said why" grep -q "die Standardeingabe (-) hat keinen" "$work/transcript"
+
 echo "== twenty files at once"
 mkdir -p "$work/twenty" "$work/single"
 sizes=(0 1 23 24 25 1000 65536 1048575 1048576 1048577 2097152 3000001 5 77 4095 4096 4097 999999 1500000 131072)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -73,7 +74,14 @@ public:
         // The helper would inherit whatever pieces of a password the registers hold.
         ClearVectorRegisters();
         try {
-            helper_ = std::thread([this] { derive(); });
+            helper_ = std::thread([this] {
+                // Under a limit on memory: the file fails as if derived on the calling thread.
+                try {
+                    derive();
+                } catch (const std::bad_alloc &) {
+                    failure_ = std::current_exception();
+                }
+            });
         } catch (const std::system_error &) {
             // No thread to spare: the key is derived when it is taken.
         }
@@ -84,6 +92,9 @@ public:
             helper_.join();
         } else if (!key_) {
             derive();
+        }
+        if (failure_) {
+            std::rethrow_exception(failure_);
         }
         return std::move(*key_);
     }
@@ -99,6 +110,7 @@ private:
     std::optional<SecretBytes> password_;
     TransferProgress progress_;
     std::optional<Outcome<Key>> key_;
+    std::exception_ptr failure_;
     std::thread helper_;  // last: it goes first, while what it uses is still there
 };
 

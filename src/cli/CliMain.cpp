@@ -40,31 +40,34 @@ QString Text(const char *source) {
     return QCoreApplication::translate("CliMain", source);
 }
 
-// The numbers after --password-fd and --new-password-fd, read before anything parses the
-// arguments properly, since by then the program has opened descriptors of its own.
-std::vector<int> PasswordDescriptorsNamed(int argc, char **argv) {
-    std::vector<int> named;
-    for (const std::string_view option : {"--password-fd", "--new-password-fd"}) {
-        for (int index = 1; index < argc; ++index) {
-            std::string_view argument = argv[index];
-            if (argument == "--") {
-                break;
-            }
-            if (argument == option && index + 1 < argc) {
-                argument = argv[++index];
-            } else if (argument.starts_with(option) && argument.size() > option.size() &&
-                       argument[option.size()] == '=') {
-                argument.remove_prefix(option.size() + 1);
-            } else {
-                continue;
-            }
-            int fd = -1;
-            if (std::from_chars(argument.data(), argument.data() + argument.size(), fd).ec ==
-                std::errc{}) {
-                named.push_back(fd);
-            }
+// The numbers after option, read before anything parses the arguments properly, since by
+// then the program has opened descriptors of its own.
+void DescriptorsNamed(std::string_view option, int argc, char **argv, std::vector<int> &named) {
+    for (int index = 1; index < argc; ++index) {
+        std::string_view argument = argv[index];
+        if (argument == "--") {
+            break;
+        }
+        if (argument == option && index + 1 < argc) {
+            argument = argv[++index];
+        } else if (argument.starts_with(option) && argument.size() > option.size() &&
+                   argument[option.size()] == '=') {
+            argument.remove_prefix(option.size() + 1);
+        } else {
+            continue;
+        }
+        int fd = -1;
+        if (std::from_chars(argument.data(), argument.data() + argument.size(), fd).ec ==
+            std::errc{}) {
+            named.push_back(fd);
         }
     }
+}
+
+std::vector<int> PasswordDescriptorsNamed(int argc, char **argv) {
+    std::vector<int> named;
+    DescriptorsNamed("--password-fd", argc, argv, named);
+    DescriptorsNamed("--new-password-fd", argc, argv, named);
     return named;
 }
 

@@ -312,6 +312,18 @@ printf 'anders\n' >"$work/other-password"
 check "which opens with the typed password to the letter" same "$work/stdout" "$data/Brief.txt"
 check "and is the original's md5 container" is "$(head -c 24 "$folder/Brief-md5.txt.nachtwache")" \
     "$(head -c 24 "$data/Brief-md5.txt.nachtwache")"
+before=$(snapshot "$folder")
+(cd "$folder" && "$program" --convert --password-file "$work/new-password" --new-password-fd 3 \
+    Brief-sha1.txt.nachtwache 3<&-) 2>"$work/stderr"
+check "--new-password-fd of a closed descriptor: status 1" is "$?" 1
+check "is said" grep -q "Der Dateideskriptor 3 ist nicht geöffnet" "$work/stderr"
+check "and changes nothing" is "$(snapshot "$folder")" "$before"
+(cd "$folder" && "$program" -q --convert --password-file "$work/new-password" \
+    --new-password-fd 1500 Brief-sha1.txt.nachtwache 1500<"$work/other-password")
+check "--new-password-fd beyond the first 1024 descriptors: status 0" is "$?" 0
+(cd "$folder" && "$program" --test --password-file "$work/other-password" Brief-sha1.txt.nachtwache) \
+    >"$work/stdout"
+check "the new password opens it" is "$(cat "$work/stdout")" "Brief-sha1.txt.nachtwache: in Ordnung"
 (cd "$folder" && on_terminal -- --convert --password-file "$work/password" -)
 check "--convert from standard input: status 1" is "$?" 1
 check "is refused, said why" grep -q "die Standardeingabe (-) hat keinen" "$work/transcript"

@@ -324,6 +324,11 @@ check "--new-password-fd beyond the first 1024 descriptors: status 0" is "$?" 0
 (cd "$folder" && "$program" --test --password-file "$work/other-password" Brief-sha1.txt.nachtwache) \
     >"$work/stdout"
 check "the new password opens it" is "$(cat "$work/stdout")" "Brief-sha1.txt.nachtwache: in Ordnung"
+(cd "$folder" && "$program" --test --password-file "$work/other-password" \
+    Brief-sha1.txt.nachtwache >&-) 2>"$work/stderr"
+check "--test with standard output closed: status 1, its verdict would be lost" is "$?" 1
+check "which it says" grep -q "Standardausgabe (Dateideskriptor 1) ist nicht geöffnet; --test" \
+    "$work/stderr"
 (cd "$folder" && on_terminal -- --convert --password-file "$work/password" -)
 check "--convert from standard input: status 1" is "$?" 1
 check "is refused, said why" grep -q "die Standardeingabe (-) hat keinen" "$work/transcript"

@@ -114,8 +114,8 @@
         <translation>The libsodium library cannot be started.</translation>
     </message>
     <message>
-        <source>Die Standardausgabe (Dateideskriptor 1) ist nicht geöffnet; --info schreibt dorthin.</source>
-        <translation>Standard output (file descriptor 1) is not open; --info writes there.</translation>
+        <source>Die Standardausgabe (Dateideskriptor 1) ist nicht geöffnet; %1 schreibt dorthin.</source>
+        <translation>Standard output (file descriptor 1) is not open; %1 writes there.</translation>
     </message>
 </context>
 <context>

@@ -87,6 +87,17 @@ QString WhyNotTheStandardStreams(const Plan &plan) {
     return {};
 }
 
+// The lines of --info and --test go to standard output: one that was closed holds
+// /dev/null now, and would swallow them.
+QString WhyNoResults(const char *option) {
+    return OpenAtStart(STDOUT_FILENO)
+               ? QString()
+               : Text(QT_TRANSLATE_NOOP("CliMain",
+                                        "Die Standardausgabe (Dateideskriptor 1) ist nicht "
+                                        "geöffnet; %1 schreibt dorthin."))
+                     .arg(QString::fromLatin1(option));
+}
+
 // --password-fd 0 with "-": the password's line comes first on standard input, the data
 // after it, so the line is read before any file is looked at.
 bool PasswordPrecedesData(const CliRequest &request, const Plan &plan) {
@@ -162,8 +173,11 @@ int Summarize(const std::vector<FileJob> &jobs, const std::vector<FileOutcome> &
 int Run(const CliRequest &request) {
     const Plan plan =
         MakePlan(request, {::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1});
-    if (const QString error = plan.error.isEmpty() ? WhyNotTheStandardStreams(plan) : plan.error;
-        !error.isEmpty()) {
+    QString error = plan.error.isEmpty() ? WhyNotTheStandardStreams(plan) : plan.error;
+    if (error.isEmpty() && plan.direction == RunDirection::Test) {
+        error = WhyNoResults("--test");
+    }
+    if (!error.isEmpty()) {
         Say(error);
         return static_cast<int>(ExitStatus::Failed);
     }
@@ -195,10 +209,8 @@ int Run(const CliRequest &request) {
 int Describe(const CliRequest &request) {
     const Plan plan = MakePlan(request, {::isatty(STDIN_FILENO) == 1, false});
     QString error = plan.error.isEmpty() ? WhyNotTheStandardStreams(plan) : plan.error;
-    if (error.isEmpty() && !OpenAtStart(STDOUT_FILENO)) {
-        error = Text(QT_TRANSLATE_NOOP("CliMain",
-                                       "Die Standardausgabe (Dateideskriptor 1) ist nicht "
-                                       "geöffnet; --info schreibt dorthin."));
+    if (error.isEmpty()) {
+        error = WhyNoResults("--info");
     }
     if (!error.isEmpty()) {
         Say(error);

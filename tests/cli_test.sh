@@ -192,7 +192,13 @@ done 4<"$data/stored-choices.txt"
 printf '[Nachtwache]\n6242-7724=3\n' >"$settings"
 "$program" -e -q --hash md5 --password-file "$work/password" - <"$data/Brief.txt" >"$work/piped"
 check "--hash wins over the stored choice" same "$work/piped" "$data/Brief-md5.txt.nachtwache"
-rm "$settings"
+printf 'neu\n' >"$work/stored-new-password"
+cp "$data/Brief-md2.txt.nachtwache" "$work/stored.nachtwache"
+"$program" -q --convert --password-file "$work/password" \
+    --new-password-file "$work/stored-new-password" "$work/stored.nachtwache"
+check "--convert takes no stored choice: the strong container" \
+    is "$(head -c 24 "$work/stored.nachtwache")" "NACHTWACHE_by_QX02000001"
+rm "$settings" "$work/stored.nachtwache"
 
 echo "== pipes"
 fresh_folder pipes

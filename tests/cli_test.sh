@@ -330,6 +330,14 @@ check "--new-password-fd beyond the first 1024 descriptors: status 0" is "$?" 0
 (cd "$folder" && "$program" --test --password-file "$work/other-password" Brief-sha1.txt.nachtwache) \
     >"$work/stdout"
 check "the new password opens it" is "$(cat "$work/stdout")" "Brief-sha1.txt.nachtwache: in Ordnung"
+printf '\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c\n' >"$work/cyrillic-password"
+before=$(snapshot "$folder")
+(cd "$folder" && "$program" --convert --hash md5 --password-file "$work/other-password" \
+    --new-password-file "$work/cyrillic-password" Brief-sha1.txt.nachtwache) 2>"$work/stderr"
+check "a new password beyond Windows-1252 for md5: status 1" is "$?" 1
+check "is refused by the rule, which names the strong container" grep -q -- "--hash argon2id" \
+    "$work/stderr"
+check "and changes nothing" is "$(snapshot "$folder")" "$before"
 (cd "$folder" && "$program" --test --password-file "$work/other-password" \
     Brief-sha1.txt.nachtwache >&-) 2>"$work/stderr"
 check "--test with standard output closed: status 1, its verdict would be lost" is "$?" 1

@@ -124,6 +124,8 @@ twin() {
     status=$?
 }
 
+differs() { ! cmp -s "$@"; }
+
 listing() { (cd "$folder" && ls -A | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'); }
 
 # Ends the row: its line in the table and one check.
@@ -178,7 +180,7 @@ converted() {
     expected_mode=$(printf '%o' $((8#$mode | 8#200)))
     expect "$name: not a $target container" \
         test "$(head -c 24 "$file" 2>/dev/null | tail -c 8)" = "${head_of[$target]}"
-    expect "$name: the old bytes are still there" sh -c "! cmp -s '$file' '$folder.old/$name'"
+    expect "$name: the old bytes are still there" differs "$file" "$folder.old/$name"
     expect "$name: the new password does not open it to the original" \
         opens_to "$name" "$secrets/new" "$plain/$plain_file"
     # An empty plain text in format 0100 is the head alone: any password opens it.
@@ -295,6 +297,15 @@ for target in argon2id md5; do
     untouched "$name"
     end_row
 done
+
+# For format 0200 the old password kept no weakness: the same one again is a new salt.
+begin_row "0200 -> argon2id with the same password: a new salt and stream header"
+name=$(place made-0200 640)
+twin --convert --password-file "$secrets/old" --new-password-file "$secrets/old" "$name"
+expect "status $status" test "$status" = 0
+expect "the same salt or stream header" differs -i 32 -n 40 "$folder/$name" "$folder.old/$name"
+expect "the password does not open it" opens_to "$name" "$secrets/old" "$plain/Daten.txt"
+end_row
 
 begin_row "standard input is refused"
 name=$(place made-md5 640)
@@ -433,7 +444,8 @@ if [ "$have_strace" = yes ]; then
                 --convert --password-file "$secrets/old" --new-password-file "$secrets/new" \
                 "$name") </dev/null >"$folder.out" 2>"$said_file"
             status=$?
-            expect "ENOSPC was not injected" grep -q "ENOSPC.*(INJECTED)" "$folder.log"
+            expect "ENOSPC was not injected into the new container" \
+                grep -Eq "$call\\($fd, .*ENOSPC.*INJECTED" "$folder.log"
             expect "no reason given" grep -q "^nachtwache-cli: $name: " "$said_file"
             untouched "$name"
             end_row

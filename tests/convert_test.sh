@@ -605,6 +605,45 @@ if [ "$have_strace" = yes ]; then
         expect "the plain text was written" sh -c "! grep -qF '$marker' '$folder.log'"
         end_row
     done
+    # The new container is complete on the disk before it takes the old one's name, and
+    # the name is on the disk before the run says it is done.
+    for source in made-md5 made-0200; do
+        begin_row "strace: $source synced before it takes the old one's place, the folder after"
+        name=$(place "$source" 640)
+        (cd "$folder" && timeout -s KILL 300 strace -f -qq -s 0 -o "$folder.log" \
+            -e trace=openat,close,fsync,fdatasync,rename,renameat,renameat2,linkat "$program" \
+            --convert --password-file "$secrets/old" --new-password-file "$secrets/new" \
+            "$name") </dev/null >"$folder.out" 2>"$said_file"
+        status=$?
+        expect "status $status" test "$status" = 0
+        "$nacl_python" - "$folder.log" "$name" >>"$said_file" <<'EOF'
+import re, sys
+name = sys.argv[2]
+output, synced, replaced, folder_synced, order = None, False, False, False, []
+for line in open(sys.argv[1], errors="replace"):
+    rest = line.split(" ", 1)[1].strip() if " " in line else line
+    call = re.match(r"(\w+)\((\d+)?", rest)
+    result = re.search(r"= (\d+)", rest)
+    if not call:
+        continue
+    what, fd = call.group(1), call.group(2)
+    if what == "openat" and "O_TMPFILE" in rest and result:
+        output = result.group(1)
+    elif what in ("fdatasync", "fsync") and fd == output and not replaced:
+        synced = True
+    elif what.startswith("rename") and re.search(r'[/"]' + re.escape(name) + '"', rest.split(",", 2)[-1]):
+        replaced = True
+        order.append(f"{what} onto the old name, the new container {'synced' if synced else 'NOT synced'}")
+    elif what == "fsync" and replaced and fd != output:
+        folder_synced = True
+print("; ".join(order) or "no rename onto the old name",
+      "; the folder synced after" if folder_synced else "; the folder NOT synced after")
+sys.exit(0 if order and all("NOT" not in o for o in order) and folder_synced else 1)
+EOF
+        expect "not synced in this order" test "$?" = 0
+        end_row
+    done
+
     # The search must find the marker where the plain text is written: decrypting.
     for source in marked-md5 marked-argon2id; do
         begin_row "strace: the marker is found when $source is decrypted (the search works)"

@@ -126,6 +126,14 @@ twin() {
 
 differs() { ! cmp -s "$@"; }
 
+# Nothing said, or with several files the usual summary that all of them are done.
+said_nothing_but_done() {
+    [ ! -s "$said_file" ] ||
+        { [ "$(wc -l <"$said_file")" = 1 ] &&
+            grep -Eq '^nachtwache-cli: ([0-9]+) (von|of) \1 (Dateien fertig|files done)\.$' \
+                "$said_file"; }
+}
+
 listing() { (cd "$folder" && ls -A | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'); }
 
 # Ends the row: its line in the table and one check.
@@ -148,24 +156,20 @@ place() {
     cp "$container" "$folder/$name"
     cp "$container" "$folder.old/$name"
     chmod "$mode" "$folder/$name"
+    stat -c %i "$folder/$name" >"$folder.old/$name.inode"
     printf '%s' "$name"
 }
 
 # Whether NAME in $folder decrypts with the password file to exactly the plain file, written
-# to standard output (so that nothing lands in the folder).
+# to standard output (so that nothing lands in the folder). --force: the judge of format 0100
+# doubts even the right password where a plain text looks random.
 opens_to() {
     local name=$1 password=$2 expected=$3
-    (cd "$folder" && timeout -s KILL 120 "$program" -q -d -o - --password-file "$password" \
-        "$name") </dev/null >"$folder.plain" 2>/dev/null &&
+    (cd "$folder" && timeout -s KILL 120 "$program" -q --force -d -o - --password-file \
+        "$password" "$name") </dev/null >"$folder.plain" 2>/dev/null &&
         cmp -s "$folder.plain" "$expected"
 }
-not_opens_to() {
-    local name=$1 password=$2 expected=$3
-    (cd "$folder" && timeout -s KILL 120 "$program" -q -d -o - --password-file "$password" \
-        "$name") </dev/null >"$folder.plain" 2>/dev/null
-    local opened=$?
-    [ "$opened" != 0 ] && ! cmp -s "$folder.plain" "$expected"
-}
+not_opens_to() { ! opens_to "$@"; }
 independently_opens_to() {
     [ "$have_nacl" = no ] && return 0
     "$nacl_python" "$vectors" verify-file "$folder/$1" "$(head -n 1 "$2")" "$3" 2>>"$said_file"
@@ -180,12 +184,18 @@ converted() {
     expected_mode=$(printf '%o' $((8#$mode | 8#200)))
     expect "$name: not a $target container" \
         test "$(head -c 24 "$file" 2>/dev/null | tail -c 8)" = "${head_of[$target]}"
-    expect "$name: the old bytes are still there" differs "$file" "$folder.old/$name"
+    # An empty plain text in format 0100 is the head alone, whatever the password.
+    if [ "$target" = argon2id ] || [ -s "$plain/$plain_file" ] ||
+        [ "$target" != "${kind_of[$source]}" ]; then
+        expect "$name: the old bytes are still there" differs "$file" "$folder.old/$name"
+    fi
+    expect "$name: the same file, not a new one in its place" \
+        test "$(stat -c %i "$file" 2>/dev/null)" != "$(cat "$folder.old/$name.inode")"
     expect "$name: the new password does not open it to the original" \
         opens_to "$name" "$secrets/new" "$plain/$plain_file"
     # An empty plain text in format 0100 is the head alone: any password opens it.
     if [ "$target" = argon2id ] || [ -s "$plain/$plain_file" ]; then
-        expect "$name: the old password still opens it" \
+        expect "$name: the old password opens it to the original" \
             not_opens_to "$name" "$secrets/$password" "$plain/$plain_file"
     fi
     if [ "$target" = argon2id ]; then
@@ -219,7 +229,7 @@ conversion_row() {
     twin --convert "${hash[@]}" --password-file "$secrets/$password" \
         --new-password-file "$secrets/new" "$@" "${names[@]}"
     expect "status $status" test "$status" = 0
-    expect "said something" test ! -s "$said_file"
+    expect "said something" said_nothing_but_done
     expect "wrote on standard output" test ! -s "$folder.out"
     expect "the folder holds '$(listing)'" test "$(listing)" = "$before"
     local kind=$target
@@ -365,17 +375,18 @@ EOF
 # The system call numbers /proc/TID/syscall shows (x86_64).
 declare -A call_number=([write]=1 [pwrite64]=18 [writev]=20 [pwritev]=296 [pwritev2]=328)
 
-# Waits until a thread of PID has stayed stopped in SYSCALL on descriptor FD (where
-# strace's delay holds it), then sends SIGNAL to the process. Fails when it never does.
+# Waits until a thread of PID has stayed stopped in SYSCALL on any descriptor but standard
+# error's (where strace's delay holds it), then sends SIGNAL to the process. Fails when it
+# never does. (The descriptor's number is not always the same from run to run.)
 signal_when_held() {
-    local pid=$1 call=$2 fd=$3 signal=$4 seen=""
+    local pid=$1 call=$2 signal=$3 seen=""
     local wanted
-    wanted="${call_number[$call]} $(printf '0x%x' "$fd") "
+    wanted="${call_number[$call]} 0x"
     for _ in $(seq 1200); do
         local held=""
         for task in /proc/"$pid"/task/*; do
             [ "$(cut -d' ' -f3 "$task/stat" 2>/dev/null)" = t ] || continue
-            case $(cat "$task/syscall" 2>/dev/null) in "$wanted"*) held=$task ;; esac
+            case $(cat "$task/syscall" 2>/dev/null) in "${wanted}2 "*) ;; "$wanted"*) held=$task ;; esac
         done
         if [ -n "$held" ] && [ "$held" = "$seen" ]; then
             kill -s "$signal" "$pid"
@@ -412,8 +423,8 @@ if [ "$have_strace" = yes ]; then
         [ "${#calls[@]}" -ge 3 ] || continue
         last=$((${#calls[@]} - 1))
         for at in "first:0" "middle:$((last / 2))" "last:$last"; do
-            read -r call number fd <<<"${calls[${at#*:}]}"
-            where="${at%%:*} chunk ($call no. $number on fd $fd)"
+            read -r call number _ <<<"${calls[${at#*:}]}"
+            where="${at%%:*} chunk ($call no. $number of its thread)"
             [ "${others:-0}" -ge "$number" ] && where="$where, ambiguous: another thread has $others"
 
             for signal in INT KILL; do
@@ -430,7 +441,7 @@ if [ "$have_strace" = yes ]; then
                     [ -n "$twin_pid" ] && break
                     sleep 0.05
                 done
-                expect "the write was never held" signal_when_held "$twin_pid" "$call" "$fd" "$signal"
+                expect "the write was never held" signal_when_held "$twin_pid" "$call" "$signal"
                 wait "$tracer"
                 status=$?
                 untouched "$name"
@@ -439,14 +450,16 @@ if [ "$have_strace" = yes ]; then
 
             begin_row "$source -> argon2id, a full disk at the $where"
             name=$(place "$source-big" 640)
-            (cd "$folder" && exec timeout -s KILL 120 strace -f -qq -s 0 -o "$folder.log" \
+            (cd "$folder" && exec timeout -s KILL 120 strace -f -qq -s 400 -o "$folder.log" \
                 -e trace="$call" -e inject="$call":error=ENOSPC:when="$number" "$program" \
                 --convert --password-file "$secrets/old" --new-password-file "$secrets/new" \
                 "$name") </dev/null >"$folder.out" 2>"$said_file"
             status=$?
+            # Into the new container's writing, not standard error's; at the first chunk the
+            # main thread's first write, the message, fails as well: it is in the trace.
             expect "ENOSPC was not injected into the new container" \
-                grep -Eq "$call\\($fd, .*ENOSPC.*INJECTED" "$folder.log"
-            expect "no reason given" grep -q "^nachtwache-cli: $name: " "$said_file"
+                grep -Eq "$call\\(([013-9]|[0-9]{2,}), .*ENOSPC.*INJECTED" "$folder.log"
+            expect "no reason given" grep -q "nachtwache-cli: $name: .*Platz" "$said_file" "$folder.log"
             untouched "$name"
             end_row
         done
@@ -473,7 +486,7 @@ test_row() {
     expect "said on stdout: $(paste -sd'|' "$folder.out")" \
         test "$(LC_ALL=C sort "$folder.out" | paste -sd'|')" = "$expected_out"
     if [ -z "$expected_said" ]; then
-        expect "said something" test ! -s "$said_file"
+        expect "said something" said_nothing_but_done
     else
         expect "did not say \"$expected_said\"" grep -qF -- "$expected_said" "$said_file"
     fi

@@ -25,6 +25,12 @@ export LANG=C
 export XDG_CONFIG_HOME=$work/config
 table=$work/table
 
+# A twin without --convert has nothing to test here yet.
+if ! "$program" --help 2>/dev/null | grep -q -- '--convert'; then
+    echo "$program knows no --convert: skipped"
+    exit 77
+fi
+
 have_strace=no
 strace -V >/dev/null 2>&1 && have_strace=yes
 have_nacl=no
@@ -373,13 +379,28 @@ EOF
 }
 
 # The system call numbers /proc/TID/syscall shows (x86_64).
-declare -A call_number=([write]=1 [pwrite64]=18 [writev]=20 [pwritev]=296 [pwritev2]=328)
+declare -A call_number=([write]=1 [pwrite64]=18 [writev]=20 [pwritev]=296 [pwritev2]=328
+    [rename]=82 [renameat]=264 [linkat]=265 [renameat2]=316)
+
+# The twin's process under timeout (PID) and strace, once it runs; at most 30 s.
+twin_under() {
+    local found
+    for _ in $(seq 600); do
+        found=$(pgrep -P "$(pgrep -P "$1" | head -n 1)" 2>/dev/null | head -n 1)
+        if [ -n "$found" ] && grep -q '^nachtwache' "/proc/$found/comm" 2>/dev/null; then
+            echo "$found"
+            return
+        fi
+        sleep 0.05
+    done
+}
 
 # Waits until a thread of PID has stayed stopped in SYSCALL on any descriptor but standard
 # error's (where strace's delay holds it), then sends SIGNAL to the process. Fails when it
 # never does. (The descriptor's number is not always the same from run to run.)
 signal_when_held() {
     local pid=$1 call=$2 signal=$3 seen=""
+    [ -n "$pid" ] || return 1
     local wanted
     wanted="${call_number[$call]} 0x"
     for _ in $(seq 1200); do
@@ -436,11 +457,7 @@ if [ "$have_strace" = yes ]; then
                     --new-password-file "$secrets/new" "$name") \
                     </dev/null >"$folder.out" 2>"$said_file" &
                 tracer=$!
-                for _ in $(seq 100); do
-                    twin_pid=$(pgrep -P "$(pgrep -P "$tracer" | head -n 1)" | head -n 1)
-                    [ -n "$twin_pid" ] && break
-                    sleep 0.05
-                done
+                twin_pid=$(twin_under "$tracer")
                 expect "the write was never held" signal_when_held "$twin_pid" "$call" "$signal"
                 wait "$tracer"
                 status=$?
@@ -463,6 +480,42 @@ if [ "$have_strace" = yes ]; then
             untouched "$name"
             end_row
         done
+    done
+    # Killed where the new container gets a name (linkat) and where it takes the old one's
+    # (rename): held there by strace, the process killed.
+    for call in linkat renameat renameat2 rename; do
+        begin_row "made-0200 -> argon2id, SIGKILL held at $call, then the next conversion"
+        name=$(place made-0200 640)
+        (cd "$folder" && exec timeout -s KILL 120 strace -f -qq -o /dev/null -e trace="$call" \
+            -e inject="$call":delay_enter=1500000 "$program" --convert \
+            --password-file "$secrets/old" --new-password-file "$secrets/new" "$name") \
+            </dev/null >"$folder.out" 2>"$said_file" &
+        tracer=$!
+        twin_pid=$(twin_under "$tracer")
+        if signal_when_held "$twin_pid" "$call" KILL; then
+            wait "$tracer"
+            status=$?
+            expect "status $status" test "$status" != 0
+            expect "the old container changed" cmp -s "$folder/$name" "$folder.old/$name"
+            # Between the new container's temporary name and the rename a kill leaves that
+            # name behind; no rename can replace a file that has none. The next run in the
+            # folder must take it away.
+            leftover=$(listing)
+            echo "(left: $leftover)" >>"$said_file"
+            expect "the folder holds '$leftover'" \
+                test "$(listing | sed 's/\.nachtwache-[0-9a-f]*\.part //')" = "$name"
+            (cd "$folder" && timeout -s KILL 120 "$program" --convert --password-file \
+                "$secrets/old" --new-password-file "$secrets/new" "$name") </dev/null \
+                >/dev/null 2>>"$said_file"
+            expect "the next conversion failed" test "$?" = 0
+            expect "after the next conversion the folder holds '$(listing)'" \
+                test "$(listing)" = "$name"
+        else
+            wait "$tracer"
+            status=$?
+            echo "($call not called)" >>"$said_file"
+        fi
+        end_row
     done
 else
     echo "strace is missing: no interruptions at chunks"
@@ -564,10 +617,18 @@ damaged=$work/damaged
 mkdir -p "$damaged"
 if NACHTWACHE_DAMAGE_FOLDER=$damaged "$core_tests" --gtest_filter=Format0200.DamagedContainersAsFiles \
     >"$work/damage.log" 2>&1 && [ -s "$damaged/rows.tsv" ]; then
+    # What the twin says for each of the table's verdicts.
+    declare -A reason_of=(
+        [incompatible]="ist (kein|ein) Nachtwache-Container"
+        ["out of bounds"]="verlangt für ihren Schlüssel"
+        ["wrong password"]="Das Passwort ist falsch"
+    )
     while IFS=$'\t' read -r file damage verdict; do
         begin_row "--test: damaged, $damage ($verdict)"
         cp "$damaged/$file" "$folder/"
         test_row "$row" 1 "" "nachtwache-cli: $file: " vector -- "$file"
+        reason=${reason_of[$verdict]:-"ist beschädigt oder unvollständig"}
+        expect "not said why: $reason" grep -Eq "$reason" "$said_file"
         end_row
     done <"$damaged/rows.tsv"
 

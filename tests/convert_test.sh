@@ -421,13 +421,15 @@ signal_when_held() {
 }
 
 if [ "$have_strace" = yes ]; then
-    for source in made-md5 made-0200; do
-        if [ "$source" = made-md5 ]; then container=Gross-md5.txt.nachtwache; else
-            container=Gross-stark.txt.nachtwache; fi
-        source_of[$source-big]="$made/$container Gross.txt old"
+    # Gross (5.3 MiB, six chunks) goes through the helper threads, Daten (2.5 MiB, three
+    # chunks) on the calling thread alone.
+    source_of[made-md5-big]="$made/Gross-md5.txt.nachtwache Gross.txt old"
+    source_of[made-0200-big]="$made/Gross-stark.txt.nachtwache Gross.txt old"
+    source_of[made-0200-small]="$made/Daten-stark.txt.nachtwache Daten.txt old"
+    for source in made-md5-big made-0200-big made-0200-small; do
         # The dry run: which calls write the new container.
-        begin_row "dry run of $source (six chunks) -> argon2id under strace"
-        name=$(place "$source-big" 640)
+        begin_row "dry run of $source -> argon2id under strace"
+        name=$(place "$source" 640)
         (cd "$folder" && timeout -s KILL 120 strace -f -qq -s 0 -o "$folder.log" \
             -e trace=openat,close,write,pwrite64,writev,pwritev,pwritev2 "$program" --convert \
             --password-file "$secrets/old" --new-password-file "$secrets/new" "$name") \
@@ -435,7 +437,7 @@ if [ "$have_strace" = yes ]; then
         status=$?
         write_calls "$folder.log" "$folder" >"$work/calls-$source"
         expect "status $status" test "$status" = 0
-        expect "converted" converted "$name" "$source-big" argon2id 640
+        expect "converted" converted "$name" "$source" argon2id 640
         mapfile -t calls < <(grep -v '^others' "$work/calls-$source")
         others=$(sed -n 's/^others //p' "$work/calls-$source")
         expect "no writes of a new container seen" test "${#calls[@]}" -ge 3
@@ -450,7 +452,7 @@ if [ "$have_strace" = yes ]; then
 
             for signal in INT KILL; do
                 begin_row "$source -> argon2id, SIG$signal at the $where"
-                name=$(place "$source-big" 640)
+                name=$(place "$source" 640)
                 (cd "$folder" && exec timeout -s KILL 120 strace -f -qq -o /dev/null \
                     -e trace="$call" -e inject="$call":delay_enter=1500000:when="$number" \
                     "$program" --convert --password-file "$secrets/old" \
@@ -466,7 +468,7 @@ if [ "$have_strace" = yes ]; then
             done
 
             begin_row "$source -> argon2id, a full disk at the $where"
-            name=$(place "$source-big" 640)
+            name=$(place "$source" 640)
             (cd "$folder" && exec timeout -s KILL 120 strace -f -qq -s 400 -o "$folder.log" \
                 -e trace="$call" -e inject="$call":error=ENOSPC:when="$number" "$program" \
                 --convert --password-file "$secrets/old" --new-password-file "$secrets/new" \
@@ -652,12 +654,17 @@ echo "== strace: no plain text written"
 # anywhere holds the marker whole.
 if [ "$have_strace" = yes ]; then
     head -c 64 /dev/urandom >"$work/marker"
-    "$nacl_python" -c "import sys; sys.stdout.buffer.write(open('$work/marker', 'rb').read() * 40000)" \
-        >"$plain/Marke.bin"
+    # 2.5 MiB run on the calling thread alone, 6.1 MiB through the helper threads.
+    for count in 40000 100000; do
+        "$nacl_python" -c "import sys; sys.stdout.buffer.write(open('$work/marker', 'rb').read() * $count)" \
+            >"$plain/Marke-$count.bin"
+    done
     marker=$(od -An -v -tx1 "$work/marker" | tr -d ' \n' | sed 's/\(..\)/\\x\1/g')
     for kind in md5 argon2id; do
-        make_container "Marke-$kind.bin.nachtwache" Marke.bin "$kind"
-        source_of[marked-$kind]="$made/Marke-$kind.bin.nachtwache Marke.bin old"
+        for count in 40000 100000; do
+            make_container "Marke-$count-$kind.bin.nachtwache" "Marke-$count.bin" "$kind"
+            source_of[marked-$count-$kind]="$made/Marke-$count-$kind.bin.nachtwache Marke-$count.bin old"
+        done
     done
     traced() {
         (cd "$folder" && timeout -s KILL 300 strace -f -qq -xx -s 2000000 -o "$folder.log" \
@@ -665,8 +672,10 @@ if [ "$have_strace" = yes ]; then
             </dev/null >"$folder.out" 2>"$said_file"
         status=$?
     }
-    for case in "marked-md5 default" "marked-argon2id default" "marked-md5 sha1" \
-        "marked-argon2id argon2id"; do
+    for case in "marked-40000-md5 default" "marked-40000-argon2id default" \
+        "marked-40000-md5 sha1" "marked-40000-argon2id argon2id" "marked-100000-md5 default" \
+        "marked-100000-argon2id default" "marked-100000-md5 sha1" \
+        "marked-100000-argon2id argon2id"; do
         read -r source target <<<"$case"
         begin_row "strace: no plain text written converting $source -> $target"
         name=$(place "$source" 640)
@@ -719,7 +728,7 @@ EOF
     done
 
     # The search must find the marker where the plain text is written: decrypting.
-    for source in marked-md5 marked-argon2id; do
+    for source in marked-40000-md5 marked-100000-argon2id; do
         begin_row "strace: the marker is found when $source is decrypted (the search works)"
         name=$(place "$source" 640)
         traced -d --password-file "$secrets/old" "$name"

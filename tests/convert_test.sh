@@ -483,6 +483,24 @@ if [ "$have_strace" = yes ]; then
             end_row
         done
     done
+    # The folder's sync fails once the new container has the old one's name: a failure
+    # then must not say that the old one is unchanged, for it is not.
+    begin_row "made-0200 -> argon2id, the folder's sync fails after the rename"
+    name=$(place made-0200 640)
+    (cd "$folder" && exec timeout -s KILL 120 strace -f -qq -o /dev/null -e trace=fsync \
+        -e inject=fsync:error=EIO "$program" --convert --password-file "$secrets/old" \
+        --new-password-file "$secrets/new" "$name") </dev/null >"$folder.out" 2>"$said_file"
+    status=$?
+    expect "status $status" test "$status" != 0
+    expect "the folder holds '$(listing)'" test "$(listing)" = "$name"
+    if ! cmp -s "$folder/$name" "$folder.old/$name"; then
+        expect "the new container is in place but the old one is said to be unchanged" \
+            sh -c "! grep -q 'unverändert' '$said_file'"
+        expect "the new container is in place but does not open" \
+            opens_to "$name" "$secrets/new" "$plain/Daten.txt"
+    fi
+    end_row
+
     # Killed where the new container gets a name (linkat) and where it takes the old one's
     # (rename): held there by strace, the process killed.
     for call in linkat renameat renameat2 rename; do
@@ -516,6 +534,32 @@ if [ "$have_strace" = yes ]; then
             wait "$tracer"
             status=$?
             echo "($call not called)" >>"$said_file"
+        fi
+        end_row
+    done
+
+    # SIGINT where the new container is named or renamed: either the conversion stops and
+    # the old container stays, or it is done and says so with status 0; never replaced
+    # and said to be interrupted.
+    for call in linkat renameat; do
+        begin_row "made-0200 -> argon2id, SIGINT held at $call: one outcome or the other"
+        name=$(place made-0200 640)
+        (cd "$folder" && exec timeout -s KILL 120 strace -f -qq -o /dev/null -e trace="$call" \
+            -e inject="$call":delay_enter=1500000 "$program" --convert \
+            --password-file "$secrets/old" --new-password-file "$secrets/new" "$name") \
+            </dev/null >"$folder.out" 2>"$said_file" &
+        tracer=$!
+        twin_pid=$(twin_under "$tracer")
+        expect "$call was never held" signal_when_held "$twin_pid" "$call" INT
+        wait "$tracer"
+        status=$?
+        if cmp -s "$folder/$name" "$folder.old/$name"; then
+            echo "(the old container stayed)" >>"$said_file"
+            untouched "$name"
+        else
+            echo "(converted)" >>"$said_file"
+            expect "converted, but status $status" test "$status" = 0
+            expect "the folder holds '$(listing)'" test "$(listing)" = "$name"
         fi
         end_row
     done

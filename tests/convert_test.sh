@@ -36,6 +36,8 @@ strace -V >/dev/null 2>&1 && have_strace=yes
 have_nacl=no
 "$nacl_python" -c 'import nacl.bindings' 2>/dev/null && have_nacl=yes
 echo "strace: $have_strace, PyNaCl: $have_nacl"
+[ "$have_nacl" = yes ] ||
+    printf '| strong containers read apart from our code | | PyNaCl is missing | skipped |\n' >>"$table"
 
 # --- Passwords and plain files ---
 
@@ -780,6 +782,8 @@ EOF
         expect "the marker was not found" grep -qF "$marker" "$folder.log"
         end_row
     done
+else
+    printf '| no plain text written, synced before the rename | | strace is missing | skipped |\n' >>"$table"
 fi
 
 echo

@@ -758,14 +758,33 @@ private:
             return Refused(Reason::SourceChanged, job_.source());
         }
         const WriteOutcome published = groundwork.publish();
-        // The container to be replaced is no longer under its name.
-        if (published.errorNumber == ESTALE && job_.direction() == RunDirection::Convert) {
-            return Refused(Reason::SourceChanged, job_.source());
+        if (job_.direction() == RunDirection::Convert) {
+            if (auto refusal = WhyNotReplaced(published)) {
+                return *refusal;
+            }
         }
         if (!published.succeeded()) {
             return Refused(Reason::CannotWrite, published.name, published.errorNumber);
         }
         return published.name;
+    }
+
+    // What became of the old container when the new one did not take its name cleanly.
+    std::optional<Refusal> WhyNotReplaced(const WriteOutcome &published) const {
+        if (published.succeeded()) {
+            return std::nullopt;
+        }
+        if (published.replaced) {
+            return Refused(Reason::ReplacedUnsynced, published.name, published.errorNumber);
+        }
+        // The container to be replaced is no longer under its name.
+        if (published.errorNumber == ESTALE) {
+            return Refused(Reason::SourceChanged, job_.source());
+        }
+        if (published.errorNumber == ECANCELED) {
+            return Interrupted();
+        }
+        return std::nullopt;
     }
 
     Job &job_;

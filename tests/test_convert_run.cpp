@@ -60,7 +60,6 @@ Outcome<std::string> Convert(const std::string &path, Algorithm target, const QS
     if (!job.ok()) {
         return job.refusal();
     }
-    BeginGroundwork(job.value());
     Outcome<Key> key = Unlock(job.value(), Utf8Of(current), progress);
     if (!key.ok()) {
         return key.refusal();
@@ -142,7 +141,6 @@ TEST(ConversionFailure, LeavesTheOldContainerAsItWas) {
     TransferProgress cancelled;
     Outcome<Job> job = Prepare(ConvertRequest(container, Algorithm::Argon2id));
     ASSERT_TRUE(job.ok());
-    BeginGroundwork(job.value());
     Outcome<Key> key = Unlock(job.value(), Utf8Of(OldPassword), cancelled);
     Outcome<Key> newKey = UnlockNew(job.value(), Utf8Of(NewPassword), cancelled);
     ASSERT_TRUE(key.ok() && newKey.ok());

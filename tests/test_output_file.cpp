@@ -377,62 +377,6 @@ TEST(OutputFile, OnTmpfsReservingOnlyChecksTheRoom) {
     EXPECT_EQ(status, 0);
 }
 
-// With time to spare before the first write, the pages of a tmpfs file are allocated a step
-// at a time; what is not written is given back when the file is published. Elsewhere, and
-// without a reservation that only checked the room, there is nothing to do.
-TEST(OutputFile, OnTmpfsAllocatesAheadInStepsAndGivesBackTheRest) {
-    constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
-    TempFolder folder;
-    {
-        int errorNumber = 0;
-        OutputFile onDisk = OutputFile::CreateFor(folder / "platte", errorNumber);
-        ASSERT_TRUE(onDisk.isOpen());
-        ASSERT_EQ(onDisk.reserve(4 * MiB), 0);
-        EXPECT_FALSE(onDisk.allocateAheadStep(4 * MiB)) << "reserve took it all already";
-    }
-    const std::string mountPoint = folder / "klein";
-    fs::create_directory(mountPoint);
-    const int status = InNamespaces(CLONE_NEWNS, [&] {
-        if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256m") != 0) {
-            return Unavailable;
-        }
-        const auto freeMiB = [&] {
-            struct statvfs room {};
-            ::statvfs(mountPoint.c_str(), &room);
-            return room.f_bfree * room.f_frsize / MiB;
-        };
-        int errorNumber = 0;
-        OutputFile unreserved = OutputFile::CreateFor(mountPoint + "/ohne", errorNumber);
-        if (!unreserved.isOpen() || unreserved.allocateAheadStep(8 * MiB)) {
-            return 21;
-        }
-        OutputFile output = OutputFile::CreateFor(mountPoint + "/neu", errorNumber);
-        const std::uint64_t before = freeMiB();
-        if (!output.isOpen() || output.reserve(150 * MiB) != 0 || freeMiB() != before) {
-            return 22;
-        }
-        int steps = 1;
-        while (output.allocateAheadStep(150 * MiB)) {
-            ++steps;
-        }
-        if (steps < 2 || before - freeMiB() != 150) {
-            return 23;  // more than one step, and the whole size taken
-        }
-        if (output.write(BytesOf("kurz")) != 0 || !output.publish(NoOtherName).succeeded() ||
-            before - freeMiB() > 1) {
-            return 24;
-        }
-        struct stat published {};
-        return ::stat((mountPoint + "/neu").c_str(), &published) == 0 && published.st_size == 4
-                   ? 0
-                   : 25;
-    });
-    if (status == Unavailable) {
-        GTEST_SKIP() << "no tmpfs can be mounted here";
-    }
-    EXPECT_EQ(status, 0);
-}
-
 TEST(OutputFile, MissingFolderIsReported) {
     TempFolder folder;
     int errorNumber = 0;

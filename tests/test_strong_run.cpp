@@ -166,11 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                Reason::WeakParameters, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// --- What BeginGroundwork begins while the key is derived ---------------------------------
+// --- A job between its key and its run ----------------------------------------------------
 
-// A file large enough for the helper, which makes the new file and reads ahead from
-// BeginGroundwork on, during Unlock; whatever happens after, nothing but a finished file is ever
-// left.
+// A file large enough for the transfer's helper, its job unlocked; whatever happens after,
+// nothing but a finished file is ever left.
 struct BegunCase {
     const char *name;
     bool decrypting;
@@ -224,7 +223,6 @@ TEST_P(BegunBeforeUnlock, LeavesNothingButAFinishedFile) {
     std::optional<Reason> refused;
     std::optional<Key> key;
     for (const QString &password : row.passwords) {
-        BeginGroundwork(job.value());
         Outcome<Key> unlocked = Unlock(job.value(), Utf8Password(password.toStdU16String()));
         refused = unlocked.ok() ? std::nullopt : std::optional(unlocked.refusal().reason);
         if (unlocked.ok()) {
@@ -275,7 +273,6 @@ TEST_F(BegunBeforeUnlock, CancelledDuringTheKeyLeavesNothing) {
         ASSERT_TRUE(job.ok());
         TransferProgress progress;
         progress.cancelRequested = true;
-        BeginGroundwork(job.value());
         Outcome<Key> unlocked =
             Unlock(job.value(), Utf8Password(Password.toStdU16String()), progress);
         ASSERT_FALSE(unlocked.ok()) << "decrypting: " << decrypting;

@@ -217,48 +217,6 @@ TEST(ChunkTransfer, DroppedUnfinishedStopsAndWritesNothing) {
     EXPECT_EQ(source.reads.load(), reads) << "nothing reads on";
 }
 
-// The helper's spare time before finish goes to the idle work, after the read-ahead, until
-// the work says it is done; from finish on, never again.
-TEST(ChunkTransfer, IdleWorkRunsUntilDoneOrUntilFinish) {
-    struct Row {
-        int callsUntilDone;  // 0: never done
-    };
-    for (const Row row : {Row{3}, Row{0}}) {
-        SCOPED_TRACE(row.callsUntilDone);
-        CountingSource source(6 * Chunk + 1);
-        MemorySink sink;
-        std::atomic<int> calls{0};
-        std::atomic<int> readsAtFirstCall{-1};
-        ChunkTransfer transfer(
-            source, sink, StreamShape(), TransferThreads::CallerAndHelper, {}, [&] {
-                int expected = -1;
-                readsAtFirstCall.compare_exchange_strong(expected, source.reads.load());
-                const int call = ++calls;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-                return row.callsUntilDone == 0 || call < row.callsUntilDone;
-            });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        const int awaited = row.callsUntilDone == 0 ? 5 : row.callsUntilDone;
-        while (calls.load() < awaited && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::yield();
-        }
-        if (row.callsUntilDone != 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            EXPECT_EQ(calls.load(), row.callsUntilDone) << "no call after the work said done";
-        }
-        EXPECT_GE(readsAtFirstCall.load(), 4) << "reading ahead comes first";
-        EXPECT_TRUE(sink.written.empty());
-        TransferProgress progress;
-        auto key = Key();
-        EXPECT_EQ(transfer.finish(progress, StreamStep(key)).outcome, TransferOutcome::Completed);
-        const int callsAfterFinish = calls.load();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(calls.load(), callsAfterFinish) << "no idle work once finish began";
-        EXPECT_EQ(sink.written,
-                  EncryptText(Algorithm::Md5, crypto::CALG_RC4, Bytes(6 * Chunk + 1, 'x'), u"pw"));
-    }
-}
-
 class SinkPreparationTest : public testing::TestWithParam<TransferThreads> {};
 
 // A sink that cannot be made ready saves the reading: nothing is read or written, and the

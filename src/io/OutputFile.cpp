@@ -280,7 +280,6 @@ int OutputFile::reserve(std::uint64_t bytes) {
         if (fileSystem.f_blocks != 0 && bytes > room) {
             return ENOSPC;
         }
-        roomOnlyChecked_ = true;
         return 0;
     }
     if (::fallocate(file_.get(), 0, 0, static_cast<off_t>(bytes)) != 0) {
@@ -289,24 +288,6 @@ int OutputFile::reserve(std::uint64_t bytes) {
     }
     reserved_ = true;
     return 0;
-}
-
-bool OutputFile::allocateAheadStep(std::uint64_t total) {
-    // A step takes a few milliseconds on tmpfs, so that a caller can stop soon after its
-    // spare time ends.
-    constexpr std::uint64_t Step = std::uint64_t{64} << 20;
-    if (!roomOnlyChecked_ || allocatedAhead_ >= total) {
-        return false;
-    }
-    const std::uint64_t length = std::min(Step, total - allocatedAhead_);
-    if (::fallocate(file_.get(), 0, static_cast<off_t>(allocatedAhead_),
-                    static_cast<off_t>(length)) != 0) {
-        roomOnlyChecked_ = false;
-        return false;
-    }
-    allocatedAhead_ += length;
-    reserved_ = true;  // publish trims what was not written
-    return allocatedAhead_ < total;
 }
 
 int OutputFile::linkUnder(const std::string &entry) {

@@ -59,12 +59,6 @@ public:
     // not). Where the file system cannot do it, nothing happens; publish trims what was
     // not written.
     [[nodiscard]] int reserve(std::uint64_t bytes);
-    // Where reserve only checked the room (tmpfs): allocates the next pages of the first
-    // `total` bytes, one step at a time, for a caller with time to spare before the first
-    // write (while a key is derived), so that the writes find their pages. True while more
-    // remains; false once all is allocated, elsewhere, or when the file system refuses (the
-    // writes then allocate as they go). Not while writing.
-    [[nodiscard]] bool allocateAheadStep(std::uint64_t total);
     // The file will be no more readable than a source with these permission bits, so that
     // a copy never grants more than its source (see NewFileMode).
     void limitPermissionsTo(std::uint32_t permissions) { permissionLimit_ = permissions; }
@@ -97,8 +91,6 @@ private:
     std::string temporaryName_;  // in the folder; empty for an unnamed file
     std::uint64_t bytesWritten_ = 0;
     bool reserved_ = false;
-    bool roomOnlyChecked_ = false;  // reserve found tmpfs
-    std::uint64_t allocatedAhead_ = 0;
     mode_t usualMode_;  // what the umask or the folder's default ACL grants a new file
     std::optional<std::uint32_t> permissionLimit_;
     std::optional<mode_t> exactMode_;  // replacing a file: its mode, not a new file's

@@ -389,7 +389,6 @@ public:
           source_(job.start_, *job.input_),
           transfer_(
               source_, *this, ShapeFor(job), ThreadsFor(job), [this] { return makeOutput(); },
-              IdleWorkFor(job),
               job.direction() == RunDirection::Convert ? TransferSteps::Two : TransferSteps::One) {}
 
     static Groundwork &Begin(Job &job) {
@@ -442,15 +441,6 @@ private:
             default:
                 return job.newContainer().containerLength(PlainLengthOf(job));
         }
-    }
-
-    // While a strong container's key is derived, the helper has the new file's pages
-    // allocated, which the writes would otherwise do on the transfer's way.
-    IdleWork IdleWorkFor(const Job &job) {
-        if (!job.format().keyTakesLong && !job.newFormat().keyTakesLong) {
-            return {};
-        }
-        return [this] { return output_->allocateAheadStep(plan_.expectedSize); };
     }
 
     // Starting a helper costs more than it saves on a small file.
@@ -642,16 +632,6 @@ Outcome<Job> Prepare(JobRequest request) {
     }
     job.size_ = job.start_.size() + job.input_->remaining();
     return job;
-}
-
-void BeginGroundwork(Job &job) {
-    // Keys of microseconds leave nothing to overlap.
-    if (!job.format().keyTakesLong && !job.newFormat().keyTakesLong) {
-        return;
-    }
-    // Its helper thread would inherit whatever pieces of a password the registers hold.
-    ClearVectorRegisters();
-    Groundwork::Begin(job);
 }
 
 Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8, const TransferProgress &progress) {

@@ -5,8 +5,6 @@
 //
 //   Prepare  a path (or an open descriptor): checks the file and a container's header,
 //            decides the direction and the output's name. Before any password.
-//   BeginGroundwork  (just before Unlock) where the key takes long: the new file made
-//            ready and the source's start read while the key is derived.
 //   Unlock   the job with a password: derives the key once and wipes the password.
 //   Judge    (decrypting) the start, decrypted in memory with that key: does it look like
 //            what the right password gives?
@@ -135,7 +133,7 @@ private:
     [[nodiscard]] std::optional<Refusal> readHead();
     [[nodiscard]] std::optional<Refusal> nameOutput();
 
-    // The run's part that needs no key, once begun (by BeginGroundwork or Run). Its helper reads
+    // The run's part that needs no key, once Run began it. Its helper reads
     // input_: declared first, so that an assignment replaces it first, and ~Job ends it
     // before anything else goes.
     std::unique_ptr<Groundwork> groundwork_;
@@ -155,14 +153,6 @@ private:
 };
 
 [[nodiscard]] Outcome<Job> Prepare(JobRequest request);
-
-// Where the key takes long (the strong container's half second), begins the run's part that
-// needs no key so that it overlaps the derivation: for a file large enough for Run's helper
-// thread, that helper makes the new file (unnamed until Run publishes it), reads the
-// source's first chunks and allocates the new file's pages. Call it just before Unlock; it
-// stays with the job through another Unlock, Run takes it over (or begins it when nobody
-// did), and a job dropped unrun leaves nothing. Elsewhere it does nothing.
-void BeginGroundwork(Job &job);
 
 // Derives the key once, and does nothing else. The password is wiped before this returns,
 // whatever it returns. For the strong container this takes about half a second and

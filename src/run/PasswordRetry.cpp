@@ -16,7 +16,6 @@ Outcome<Key> KeyOf(Job &job, PasswordAsking &asking, SecretBytes password) {
     progress.bytesTotal = job.size();
     std::optional<Outcome<Key>> key;
     asking.waitForKey(job, progress, [&] {
-        BeginGroundwork(job);
         key.emplace(Unlock(job, std::move(password), progress));
         progress.finished = true;
     });

@@ -41,10 +41,6 @@ int RunOutput::reserve(std::uint64_t bytes) {
     return file_ ? file_->reserve(bytes) : 0;
 }
 
-bool RunOutput::allocateAheadStep(std::uint64_t total) {
-    return file_ && file_->allocateAheadStep(total);
-}
-
 int RunOutput::write(std::span<const std::uint8_t> bytes) {
     if (file_) {
         return file_->write(bytes);

@@ -38,8 +38,6 @@ public:
     // See OutputFile::limitPermissionsTo; a stream keeps its own.
     void limitPermissionsTo(std::uint32_t permissions);
     [[nodiscard]] int reserve(std::uint64_t bytes);
-    // See OutputFile::allocateAheadStep; a stream has nothing to allocate.
-    [[nodiscard]] bool allocateAheadStep(std::uint64_t total);
     [[nodiscard]] int write(std::span<const std::uint8_t> bytes) override;
     // Names the new file and reports the name; a stream has nothing left to do. A
     // replacing file replaces nothing once a signal is noted.

@@ -45,13 +45,12 @@ ReadResult Fill(ByteSource &source, std::span<std::uint8_t> buffer) {
 class ChunkPipeline {
 public:
     ChunkPipeline(ByteSource &source, ByteSink &sink, const ChunkShape &shape,
-                  const SinkPreparation &prepareSink, const IdleWork &whileWaiting, bool twoSteps)
+                  const SinkPreparation &prepareSink, bool twoSteps)
         : source_(source),
           sink_(sink),
           shape_(shape),
           twoSteps_(twoSteps),
           prepareSink_(prepareSink),
-          whileWaiting_(whileWaiting),
           buffers_(ChunksInFlight),
           spares_(ChunksInFlight) {
         for (std::size_t index = 0; index < ChunksInFlight; ++index) {
@@ -86,10 +85,6 @@ public:
 
     TransferResult finish(TransferProgress &progress, const ChunkStep &step) {
         progress_ = &progress;
-        {
-            std::lock_guard lock(mutex_);
-            finishing_ = true;
-        }
         transformAll(step);
         io_.join();
         return result();
@@ -219,10 +214,9 @@ private:
         prepareSink();
         for (;;) {
             std::unique_lock lock(mutex_);
-            const auto idleWorkDue = [this] { return idleWorkLeft_ && !finishing_ && !stopping(); };
             changed_.wait(lock, [&] {
                 return !toWrite_.empty() || (!readingDone_ && !free_.empty()) ||
-                       transformingDone_ || abandoned_ || idleWorkDue();
+                       transformingDone_ || abandoned_;
             });
             if (abandoned_) {
                 return;
@@ -237,11 +231,6 @@ private:
                 lock.unlock();
                 writeChunk(chunk);
                 handOver(free_, chunk);
-            } else if (idleWorkDue()) {
-                lock.unlock();
-                const bool more = whileWaiting_();
-                lock.lock();
-                idleWorkLeft_ = more;
             } else {
                 return;
             }
@@ -307,7 +296,6 @@ private:
     const ChunkShape shape_;
     const bool twoSteps_;
     const SinkPreparation &prepareSink_;
-    const IdleWork &whileWaiting_;
     std::atomic<TransferProgress *> progress_{nullptr};  // set by finish
     std::vector<std::vector<std::uint8_t>> buffers_;
     std::vector<std::vector<std::uint8_t>> spares_;  // where a step may write, then swap
@@ -324,8 +312,6 @@ private:
     bool readingDone_ = false;
     bool transformingDone_ = false;
     bool abandoned_ = false;  // the transfer goes unfinished: the helper ends at once
-    bool finishing_ = false;  // finish has begun: no more idle work
-    bool idleWorkLeft_ = static_cast<bool>(whileWaiting_);
 
     std::atomic<bool> stop_{false};
     std::atomic<bool> damaged_{false};
@@ -371,15 +357,11 @@ TransferResult TransformOnCallingThread(ByteSource &source, ByteSink &sink,
 
 ChunkTransfer::ChunkTransfer(ByteSource &source, ByteSink &sink, const ChunkShape &shape,
                              TransferThreads threads, SinkPreparation prepareSink,
-                             IdleWork whileWaiting, TransferSteps steps)
-    : source_(source),
-      sink_(sink),
-      shape_(shape),
-      prepareSink_(std::move(prepareSink)),
-      whileWaiting_(std::move(whileWaiting)) {
+                             TransferSteps steps)
+    : source_(source), sink_(sink), shape_(shape), prepareSink_(std::move(prepareSink)) {
     if (threads == TransferThreads::CallerAndHelper) {
         pipeline_ = std::make_unique<ChunkPipeline>(source_, sink_, shape_, prepareSink_,
-                                                    whileWaiting_, steps == TransferSteps::Two);
+                                                    steps == TransferSteps::Two);
         if (!pipeline_->start()) {
             pipeline_.reset();
         }

@@ -35,10 +35,6 @@ enum class TransferSteps { One, Two };
 // Makes the sink ready for the first chunk: 0, or why it cannot take any.
 using SinkPreparation = std::function<int()>;
 
-// Work for the helper while the caller is busy elsewhere before finish: called again as long
-// as it returns true, never once finish has begun.
-using IdleWork = std::function<bool()>;
-
 class ChunkPipeline;
 
 // A transfer begun before its step is known: on the helper way the helper makes the sink
@@ -47,11 +43,10 @@ class ChunkPipeline;
 class ChunkTransfer {
 public:
     // An empty preparation has nothing to do; one that fails ends the transfer as
-    // WriteFailed before anything is read. The idle work runs on the helper way only, after
-    // the read-ahead.
+    // WriteFailed before anything is read.
     ChunkTransfer(ByteSource &source, ByteSink &sink, const ChunkShape &shape,
                   TransferThreads threads, SinkPreparation prepareSink = {},
-                  IdleWork whileWaiting = {}, TransferSteps steps = TransferSteps::One);
+                  TransferSteps steps = TransferSteps::One);
     // A transfer never finished stops its helper and has written nothing.
     ~ChunkTransfer();
     ChunkTransfer(const ChunkTransfer &) = delete;
@@ -72,7 +67,6 @@ private:
     ByteSink &sink_;
     const ChunkShape shape_;
     SinkPreparation prepareSink_;
-    IdleWork whileWaiting_;
     std::unique_ptr<ChunkPipeline> pipeline_;  // empty on the caller's way
 };
 

@@ -42,6 +42,8 @@ public:
     // as unchanged. A write within the file system's clock tick of the opening can show no
     // difference; nothing short of reading twice could see it.
     [[nodiscard]] bool unchangedSinceOpened() const;
+    // The file's status when it was opened: its device and inode name it.
+    const struct stat &identity() const { return identity_; }
     // Whether the size at opening tells how much there is: false for a pipe or a terminal.
     bool sized() const { return sized_; }
     [[nodiscard]] ReadResult read(std::span<std::uint8_t> buffer) override;

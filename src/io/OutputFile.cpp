@@ -341,7 +341,8 @@ int OutputFile::prepareForName() {
     const bool trimmed =
         !reserved_ || ::ftruncate(file_.get(), static_cast<off_t>(bytesWritten_)) == 0;
     if (!trimmed || ::fdatasync(file_.get()) != 0 ||
-        ::fchmod(file_.get(), NewFileMode(usualMode_, permissionLimit_)) != 0) {
+        ::fchmod(file_.get(), exactMode_.value_or(NewFileMode(usualMode_, permissionLimit_))) !=
+            0) {
         const int error = errno;
         discard();
         return error;
@@ -365,6 +366,56 @@ WriteOutcome OutputFile::publish(const NameSequence &names) {
         error = linkUnder(EntryOf(published));
     }
     return finishUnder(published, error);
+}
+
+// An unnamed file needs a name of its own before it can be renamed over another: a
+// temporary's, locked first so that no other process's sweep takes it for stale.
+int OutputFile::nameTemporarily() {
+    if (!temporaryName_.empty()) {
+        return 0;
+    }
+    if (!LockExclusively(file_.get())) {
+        return errno;
+    }
+    std::mt19937_64 random(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = TemporaryName(random);
+        if (const int error = linkUnder(candidate); error != EEXIST) {
+            temporaryName_ = error == 0 ? candidate : std::string();
+            return error;
+        }
+    }
+    return EEXIST;
+}
+
+WriteOutcome OutputFile::publishReplacing(const struct stat &replaced, mode_t mode) {
+    exactMode_ = mode;
+    if (const int error = prepareForName(); error != 0) {
+        return {name_, error};
+    }
+    const std::string entry = EntryOf(name_);
+    int error = nameTemporarily();
+    struct stat named {};
+    if (error == 0 && ::fstatat(folder_.get(), entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+    } else if (error == 0 && (!S_ISREG(named.st_mode) || !SameFile(named, replaced))) {
+        error = ESTALE;
+    } else if (error == 0 && ::renameat(folder_.get(), temporaryName_.c_str(), folder_.get(),
+                                        entry.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        discard();
+        return {name_, error};
+    }
+    temporaryName_.clear();
+    // The old file is gone now: whatever fails from here, the new one stays.
+    error = file_.close();
+    if (error == 0 && ::fsync(folder_.get()) != 0) {
+        error = errno;
+    }
+    discard();
+    return {name_, error};
 }
 
 WriteOutcome OutputFile::finishUnder(const std::string &published, int error) {

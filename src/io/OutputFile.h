@@ -10,6 +10,7 @@
 // anything. Each named temporary is locked (flock) for as long as its writer has it open;
 // the program removes only the stale temporaries that it can lock itself.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -69,12 +70,19 @@ public:
     // creation, or the first of the sequence that is free; it never replaces anything.
     // Success is reported only once the folder entry is on disk too.
     [[nodiscard]] WriteOutcome publish(const NameSequence &names);
+    // Syncs the content, gives it exactly mode and puts it in place of the regular file
+    // under the name given at creation, in one rename, but only while that name still holds
+    // the file `replaced` (its device and inode): otherwise nothing is replaced and the
+    // error is ESTALE. A failure before the rename leaves the name as it was and nothing
+    // else. Success is reported only once the folder entry is on disk too.
+    [[nodiscard]] WriteOutcome publishReplacing(const struct stat &replaced, mode_t mode);
 
 private:
     OutputFile(std::string name, FileDescriptor folder, FileDescriptor file,
                std::string temporaryName, mode_t usualMode);
     int linkUnder(const std::string &entry);
     int prepareForName();
+    int nameTemporarily();
     WriteOutcome finishUnder(const std::string &published, int error);
     void discard();
 
@@ -88,6 +96,7 @@ private:
     std::uint64_t allocatedAhead_ = 0;
     mode_t usualMode_;  // what the umask or the folder's default ACL grants a new file
     std::optional<std::uint32_t> permissionLimit_;
+    std::optional<mode_t> exactMode_;  // replacing a file: its mode, not a new file's
 };
 
 // A new file's mode: what usualMode grants, but read only where the source (if any) can be

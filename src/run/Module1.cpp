@@ -150,7 +150,6 @@ struct StrongHeadReader {
                                    : Reason::HostileParameters,
                                job.source());
         }
-        job.strong_ = true;
         job.algorithm_ = Algorithm::Argon2id;
         job.head_ = reading.head;
         job.start_.assign(start.begin() + format0200::HeadLength, start.end());
@@ -387,16 +386,80 @@ Outcome<Key> UnlockStrongUnlessStopped(const std::string &source,
     return std::move(*derivation->key);
 }
 
-Outcome<Key> OriginalKey(const Job &job, const SecretBytes &password) {
+Outcome<Key> OriginalKey(const std::string &source, Algorithm algorithm,
+                         const SecretBytes &password) {
     std::optional<SecretBytes> bytes = Windows1252Password(password);
     if (!bytes) {
-        return Refused(Reason::PasswordNotUtf8, job.source());
+        return Refused(Reason::PasswordNotUtf8, source);
     }
-    auto key = PrepareCipherKey(job.algorithm(), crypto::CALG_RC4, bytes->bytes());
+    auto key = PrepareCipherKey(algorithm, crypto::CALG_RC4, bytes->bytes());
     if (!key) {
-        return Refused(Reason::CipherUnavailable, job.source());
+        return Refused(Reason::CipherUnavailable, source);
     }
     return Key(std::move(*key));
+}
+
+// The key of the container read (with its head) or of one to be made (without), by its
+// algorithm. The password is wiped before this returns.
+Outcome<Key> KeyOf(const std::string &source, Algorithm algorithm,
+                   const std::optional<format0200::Head> &head, SecretBytes &&passwordUtf8,
+                   const TransferProgress &progress) {
+    if (TraitsOf(algorithm).keyTakesLong) {
+        // Before a thread is started from here, which would inherit the password's pieces.
+        ClearVectorRegisters();
+        return UnlockStrongUnlessStopped(source, head, std::move(passwordUtf8), progress);
+    }
+    const SecretBytes password = std::move(passwordUtf8);
+    // The password's copies, the hash and the key pass through the stack and registers:
+    // the original container's microseconds run here, and what they used is wiped after
+    // them. The strong container's half second runs on a secret stack of its own.
+    std::optional<Outcome<Key>> key;
+    RunAndWipe([&] { key.emplace(OriginalKey(source, algorithm, password)); });
+    return std::move(*key);
+}
+
+// What the plain text's length is, as far as the source tells beforehand.
+std::uint64_t PlainLengthOf(const Job &job) {
+    if (!job.decrypts() || !job.format().keyTakesLong) {
+        return job.size();
+    }
+    return format0200::PlainLength(format0200::HeadLength + job.size()).value_or(0);
+}
+
+// A new container's length for a plain text's.
+std::uint64_t NewContainerLength(const Job &job, std::uint64_t plainLength,
+                                 const std::string &header) {
+    return job.newFormat().keyTakesLong ? format0200::ContainerLength(plainLength)
+                                        : header.size() + plainLength;
+}
+
+// How the source is read and turned: a container opened, or a plain file sealed.
+ChunkShape SourceShape(const Job &job) {
+    if (!job.decrypts()) {
+        return job.newFormat().keyTakesLong ? SealingShape() : StreamShape();
+    }
+    return job.format().keyTakesLong ? OpeningShape() : StreamShape();
+}
+
+// Converting, the opened chunks are sealed anew: room for what either step makes.
+ChunkShape ShapeFor(const Job &job) {
+    ChunkShape shape = SourceShape(job);
+    if (job.direction() == RunDirection::Convert) {
+        const ChunkShape sealing = job.newFormat().keyTakesLong ? SealingShape() : StreamShape();
+        shape.writeCapacity = std::max(
+            {shape.writeCapacity, sealing.writeCapacity, shape.readSize, sealing.readSize});
+    }
+    return shape;
+}
+
+ChunkStep StepFor(Key &key) {
+    if (auto *encryptor = std::get_if<format0200::Encryptor>(&key.stream())) {
+        return SealingStep(*encryptor);
+    }
+    if (auto *decryptor = std::get_if<format0200::Decryptor>(&key.stream())) {
+        return OpeningStep(*decryptor);
+    }
+    return StreamStep(std::get<crypto::CipherKey>(key.stream()));
 }
 
 }  // namespace
@@ -406,7 +469,9 @@ struct OutputPlan {
     int descriptor = -1;
     std::string name;
     OutputNaming naming = OutputNaming::NumberedWhenTaken;
+    bool keepsNothing = false;  // testing
     std::uint32_t permissions = 0;
+    struct stat replaced {};  // converting: the container the new one replaces
     std::uint64_t expectedSize = 0;
     std::string header;
 };
@@ -421,7 +486,8 @@ public:
           source_(job.start_, *job.input_),
           transfer_(
               source_, *this, ShapeFor(job), ThreadsFor(job), [this] { return makeOutput(); },
-              IdleWorkFor(job)) {}
+              IdleWorkFor(job),
+              job.direction() == RunDirection::Convert ? TransferSteps::Two : TransferSteps::One) {}
 
     static Groundwork &Begin(Job &job) {
         if (!job.groundwork_) {
@@ -432,6 +498,11 @@ public:
 
     [[nodiscard]] TransferResult finish(TransferProgress &progress, Key &key) {
         return transfer_.finish(progress, StepFor(key));
+    }
+
+    // Converting: the old container opened with key, sealed anew with newKey.
+    [[nodiscard]] TransferResult finish(TransferProgress &progress, Key &key, Key &newKey) {
+        return transfer_.finish(progress, StepFor(key), StepFor(newKey));
     }
 
     bool toStream() const { return plan_.descriptor >= 0; }
@@ -445,36 +516,35 @@ public:
 private:
     static OutputPlan PlanFor(const Job &job) {
         const JobRequest &asked = job.request_;
-        return {
-            asked.outputDescriptor,
-            job.output_,
-            asked.outputName.empty() ? OutputNaming::NumberedWhenTaken : OutputNaming::ExactName,
-            job.input_->permissions(),
-            ExpectedOutputSize(job),
-            job.header_};
+        const RunDirection direction = job.direction();
+        const OutputNaming naming = direction == RunDirection::Convert ? OutputNaming::Replacing
+                                    : asked.outputName.empty() ? OutputNaming::NumberedWhenTaken
+                                                               : OutputNaming::ExactName;
+        return {asked.outputDescriptor,
+                job.output_,
+                naming,
+                direction == RunDirection::Test,
+                job.input_->permissions(),
+                job.input_->identity(),
+                ExpectedOutputSize(job),
+                job.header_};
     }
 
     static std::uint64_t ExpectedOutputSize(const Job &job) {
-        if (!job.strong_) {
-            return job.header_.size() + job.size();
+        switch (job.direction()) {
+            case RunDirection::Test:
+                return 0;
+            case RunDirection::Decrypt:
+                return PlainLengthOf(job);
+            default:
+                return NewContainerLength(job, PlainLengthOf(job), job.header_);
         }
-        if (!job.decrypts_) {
-            return format0200::ContainerLength(job.size());
-        }
-        return format0200::PlainLength(format0200::HeadLength + job.size()).value_or(0);
     }
 
-    static ChunkShape ShapeFor(const Job &job) {
-        if (!job.strong_) {
-            return StreamShape();
-        }
-        return job.decrypts_ ? OpeningShape() : SealingShape();
-    }
-
-    // While the strong container's key is derived, the helper has the new file's pages
+    // While a strong container's key is derived, the helper has the new file's pages
     // allocated, which the writes would otherwise do on the transfer's way.
     IdleWork IdleWorkFor(const Job &job) {
-        if (!job.format().keyTakesLong) {
+        if (!job.format().keyTakesLong && !job.newFormat().keyTakesLong) {
             return {};
         }
         return [this] { return output_->allocateAheadStep(plan_.expectedSize); };
@@ -486,21 +556,24 @@ private:
         return small ? TransferThreads::Caller : TransferThreads::CallerAndHelper;
     }
 
-    static ChunkStep StepFor(Key &key) {
-        if (auto *encryptor = std::get_if<format0200::Encryptor>(&key.stream())) {
-            return SealingStep(*encryptor);
+    // A replacing container keeps the old one's mode, with its owner's write bit.
+    RunOutput makeRunOutput(int &errorNumber) const {
+        if (plan_.keepsNothing) {
+            return RunOutput::Nothing();
         }
-        if (auto *decryptor = std::get_if<format0200::Decryptor>(&key.stream())) {
-            return OpeningStep(*decryptor);
+        if (plan_.descriptor >= 0) {
+            return RunOutput::Stream(plan_.descriptor);
         }
-        return StreamStep(std::get<crypto::CipherKey>(key.stream()));
+        if (plan_.naming == OutputNaming::Replacing) {
+            return RunOutput::Replacing(plan_.name, plan_.replaced,
+                                        (plan_.replaced.st_mode & 0666) | S_IWUSR, errorNumber);
+        }
+        return RunOutput::NewFile(plan_.name, plan_.naming, errorNumber);
     }
 
     int makeOutput() {
         int errorNumber = 0;
-        output_.emplace(plan_.descriptor >= 0
-                            ? RunOutput::Stream(plan_.descriptor)
-                            : RunOutput::NewFile(plan_.name, plan_.naming, errorNumber));
+        output_.emplace(makeRunOutput(errorNumber));
         if (!output_->isOpen()) {
             return errorNumber;
         }
@@ -533,7 +606,43 @@ bool RunDecrypts(const std::string &path, RunDirection direction) {
                                              : direction != RunDirection::Encrypt;
 }
 
+// The header written before a new container's payload: format 0100's; the strong
+// container's head comes with its key, its salt new for each.
+std::string HeaderOfNew(const Job &job) {
+    return job.newFormat().keyTakesLong ? std::string() : ContainerHeader(job.newAlgorithm());
+}
+
+// What a container's run writes to: its plain file, itself (converting) or nothing (testing).
+std::optional<Refusal> NameOutput(Job &job) {
+    const JobRequest &asked = job.request_;
+    switch (job.direction_) {
+        case RunDirection::Test:
+            job.output_.clear();
+            return std::nullopt;
+        case RunDirection::Convert:
+            job.output_ = asked.path;
+            job.header_ = HeaderOfNew(job);
+            return std::nullopt;
+        default:
+            break;
+    }
+    // A container renamed without the extension decrypts to its own name, which is taken
+    // by the container itself, so numbered: Brief.bin gives Brief(1).bin.
+    const std::string plainName =
+        IsContainerName(asked.path) ? PlainNameOf(asked.path) : asked.path;
+    if (!OutputChosen(asked) && !HasFileName(plainName)) {
+        return Refused(Reason::NoPlainName, asked.path);
+    }
+    job.output_ = OutputChosen(asked) ? asked.outputName : plainName;
+    return std::nullopt;
+}
+
 Outcome<Job> Prepare(JobRequest request) {
+    // The new container takes the old one's name: only a file has one to take.
+    if (request.direction == RunDirection::Convert &&
+        (request.sourceDescriptor >= 0 || OutputChosen(request))) {
+        return Refused(Reason::NotRegularFile, request.path);
+    }
     if (request.sourceDescriptor < 0) {
         if (auto refusal = WhyNoSource(request.path)) {
             return *refusal;
@@ -564,9 +673,7 @@ Outcome<Job> Prepare(JobRequest request) {
         start.resize(peeked.errorNumber == 0 ? peeked.count : 0);
         job.alreadyEncrypted_ = StartsAsContainer(start);
         job.algorithm_ = asked.algorithm;
-        job.strong_ = asked.algorithm == Algorithm::Argon2id;
-        // The strong container's head comes with its key: its salt is new for each.
-        job.header_ = job.strong_ ? std::string() : ContainerHeader(asked.algorithm);
+        job.header_ = HeaderOfNew(job);
         job.output_ = OutputChosen(asked) ? asked.outputName : ContainerNameOf(asked.path);
     } else {
         Bytes header(ContainerHeaderLength);
@@ -589,14 +696,9 @@ Outcome<Job> Prepare(JobRequest request) {
         if (job.direction_ != RunDirection::Convert) {
             job.newAlgorithm_ = job.algorithm_;
         }
-        // A container renamed without the extension decrypts to its own name, which is
-        // taken by the container itself, so numbered: Brief.bin gives Brief(1).bin.
-        const std::string plainName =
-            IsContainerName(asked.path) ? PlainNameOf(asked.path) : asked.path;
-        if (!OutputChosen(asked) && !HasFileName(plainName)) {
-            return Refused(Reason::NoPlainName, asked.path);
+        if (auto refusal = NameOutput(job)) {
+            return *refusal;
         }
-        job.output_ = OutputChosen(asked) ? asked.outputName : plainName;
         // Read ahead, so that a pipe's start can be judged and still be decrypted. The
         // strong container needs no judge: its check value tells.
         if (!job.format().wrongPasswordCertain) {
@@ -611,16 +713,18 @@ Outcome<Job> Prepare(JobRequest request) {
     if (asked.outputDescriptor >= 0) {
         job.output_.clear();
     }
-    if (auto refusal = WhyNoOutput(asked, job.output_)) {
-        return *refusal;
+    if (job.direction_ != RunDirection::Test) {
+        if (auto refusal = WhyNoOutput(asked, job.output_)) {
+            return *refusal;
+        }
     }
     job.size_ = job.start_.size() + job.input_->remaining();
     return job;
 }
 
 void BeginGroundwork(Job &job) {
-    // A key of microseconds leaves nothing to overlap.
-    if (!job.format().keyTakesLong) {
+    // Keys of microseconds leave nothing to overlap.
+    if (!job.format().keyTakesLong && !job.newFormat().keyTakesLong) {
         return;
     }
     // Its helper thread would inherit whatever pieces of a password the registers hold.
@@ -629,31 +733,21 @@ void BeginGroundwork(Job &job) {
 }
 
 Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8, const TransferProgress &progress) {
-    if (!job.strong_) {
-        return Unlock(job, std::move(passwordUtf8));
-    }
-    // Before a thread is started from here, which would inherit the password's pieces.
-    ClearVectorRegisters();
-    return UnlockStrongUnlessStopped(job.source(), job.head_, std::move(passwordUtf8), progress);
+    return KeyOf(job.source(), job.algorithm_, job.head_, std::move(passwordUtf8), progress);
 }
 
 Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8) {
-    if (job.strong_) {
-        const TransferProgress uncancelled;
-        return Unlock(job, std::move(passwordUtf8), uncancelled);
-    }
-    const SecretBytes password = std::move(passwordUtf8);
-    // The password's copies, the hash and the key pass through the stack and registers:
-    // the original container's microseconds run here, and what they used is wiped after
-    // them. The strong container's half second runs on a secret stack of its own.
-    std::optional<Outcome<Key>> key;
-    RunAndWipe([&] { key.emplace(OriginalKey(job, password)); });
-    return std::move(*key);
+    const TransferProgress uncancelled;
+    return Unlock(job, std::move(passwordUtf8), uncancelled);
 }
 
-Outcome<Key> UnlockNew(Job &job, SecretBytes &&newPasswordUtf8, const TransferProgress &) {
-    const SecretBytes wiped = std::move(newPasswordUtf8);
-    return Refused(Reason::CipherUnavailable, job.source());
+Outcome<Key> UnlockNew(Job &job, SecretBytes &&newPasswordUtf8, const TransferProgress &progress) {
+    if (job.direction() != RunDirection::Convert) {
+        const SecretBytes wiped = std::move(newPasswordUtf8);
+        return Refused(Reason::CipherUnavailable, job.source());
+    }
+    return KeyOf(job.source(), job.newAlgorithm(), std::nullopt, std::move(newPasswordUtf8),
+                 progress);
 }
 
 Judgement Judge(const Job &job, const Key &key) {
@@ -692,14 +786,16 @@ QString DoubtSentence(const Judgement &judgement) {
 
 class JobRunner {
 public:
-    JobRunner(Job &job, Key &key, TransferProgress &progress)
-        : job_(job), key_(key), progress_(progress) {}
+    JobRunner(Job &job, Key &key, Key *newKey, TransferProgress &progress)
+        : job_(job), key_(key), newKey_(newKey), progress_(progress) {}
 
     Outcome<std::string> run() {
         const InterruptionGuard interruptions;
         progress_.bytesTotal = job_.size();
         Groundwork &groundwork = Groundwork::Begin(job_);
-        const TransferResult transfer = groundwork.finish(progress_, key_);
+        const TransferResult transfer = newKey_ != nullptr
+                                            ? groundwork.finish(progress_, key_, *newKey_)
+                                            : groundwork.finish(progress_, key_);
         if (const int signalNumber = PendingInterruption(); signalNumber != 0) {
             Refusal interrupted = Refused(Reason::Interrupted);
             interrupted.signalNumber = signalNumber;
@@ -747,6 +843,10 @@ private:
             return Refused(Reason::SourceChanged, job_.source());
         }
         const WriteOutcome published = groundwork.publish();
+        // The container to be replaced is no longer under its name.
+        if (published.errorNumber == ESTALE && job_.direction() == RunDirection::Convert) {
+            return Refused(Reason::SourceChanged, job_.source());
+        }
         if (!published.succeeded()) {
             return Refused(Reason::CannotWrite, published.name, published.errorNumber);
         }
@@ -755,17 +855,27 @@ private:
 
     Job &job_;
     Key &key_;
+    Key *newKey_;  // converting only
     TransferProgress &progress_;
 };
 
 Outcome<std::string> Run(Job &&job, Key &&key, TransferProgress &progress) {
     Job owned = std::move(job);
     Key ownedKey = std::move(key);
-    return JobRunner(owned, ownedKey, progress).run();
+    if (owned.direction() == RunDirection::Convert) {
+        return Refused(Reason::CipherUnavailable, owned.source());
+    }
+    return JobRunner(owned, ownedKey, nullptr, progress).run();
 }
 
-Outcome<std::string> Run(Job &&job, Key &&, Key &&, TransferProgress &) {
-    return Refused(Reason::CipherUnavailable, job.source());
+Outcome<std::string> Run(Job &&job, Key &&key, Key &&newKey, TransferProgress &progress) {
+    Job owned = std::move(job);
+    Key ownedKey = std::move(key);
+    Key ownedNewKey = std::move(newKey);
+    if (owned.direction() != RunDirection::Convert) {
+        return Refused(Reason::CipherUnavailable, owned.source());
+    }
+    return JobRunner(owned, ownedKey, &ownedNewKey, progress).run();
 }
 
 }  // namespace nachtwache

@@ -119,6 +119,7 @@ private:
     friend Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8,
                                const TransferProgress &progress);
     friend struct StrongHeadReader;
+    friend std::optional<Refusal> NameOutput(Job &job);
 
     // The run's part that needs no key, once begun (by BeginGroundwork or Run). Its helper reads
     // input_: declared first, so that an assignment replaces it first, and ~Job ends it
@@ -130,7 +131,6 @@ private:
     std::unique_ptr<InputFile> input_;
     std::uint64_t size_ = 0;
     bool decrypts_ = false;
-    bool strong_ = false;
     bool alreadyEncrypted_ = false;
     std::optional<format0200::Head> head_;  // a strong container's, when decrypting
     Algorithm algorithm_ = Algorithm::Md2;

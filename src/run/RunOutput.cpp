@@ -12,6 +12,18 @@ RunOutput RunOutput::NewFile(const std::string &name, OutputNaming naming, int &
     return output;
 }
 
+RunOutput RunOutput::Replacing(const std::string &name, const struct stat &replaced, mode_t mode,
+                               int &errorNumber) {
+    RunOutput output = NewFile(name, OutputNaming::Replacing, errorNumber);
+    output.replaced_ = replaced;
+    output.mode_ = mode;
+    return output;
+}
+
+RunOutput RunOutput::Nothing() {
+    return {};
+}
+
 RunOutput RunOutput::Stream(int fd) {
     RunOutput output;
     output.stream_.emplace(fd);
@@ -33,12 +45,18 @@ bool RunOutput::allocateAheadStep(std::uint64_t total) {
 }
 
 int RunOutput::write(std::span<const std::uint8_t> bytes) {
-    return file_ ? file_->write(bytes) : stream_->write(bytes);
+    if (file_) {
+        return file_->write(bytes);
+    }
+    return stream_ ? stream_->write(bytes) : 0;
 }
 
 WriteOutcome RunOutput::finish() {
     if (!file_) {
         return {};
+    }
+    if (naming_ == OutputNaming::Replacing) {
+        return file_->publishReplacing(replaced_, mode_);
     }
     if (naming_ == OutputNaming::ExactName) {
         return file_->publish([](std::int32_t) { return std::optional<std::string>(); });

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "io/DescriptorSink.h"
 #include "io/OutputFile.h"
 
@@ -16,16 +18,23 @@ namespace nachtwache {
 enum class OutputNaming {
     NumberedWhenTaken,  // the first free name of name, name(1), name(2), ...
     ExactName,          // name itself or nothing
+    Replacing,          // in place of the file that was read under name, or nothing
 };
 
 class RunOutput : public ByteSink {
 public:
     // On failure the result is not open and errorNumber holds the reason.
     static RunOutput NewFile(const std::string &name, OutputNaming naming, int &errorNumber);
+    // In place of the file `replaced` under name, with exactly mode (OutputFile::publishReplacing).
+    static RunOutput Replacing(const std::string &name, const struct stat &replaced, mode_t mode,
+                               int &errorNumber);
     static RunOutput Stream(int fd);
+    // Takes every byte and keeps none: a container read to its end to test it.
+    static RunOutput Nothing();
 
-    bool isOpen() const { return stream_ || (file_ && file_->isOpen()); }
+    bool isOpen() const { return !file_ || file_->isOpen(); }
     bool isStream() const { return stream_.has_value(); }
+    bool keepsNothing() const { return !file_ && !stream_; }
     // See OutputFile::limitPermissionsTo; a stream keeps its own.
     void limitPermissionsTo(std::uint32_t permissions);
     [[nodiscard]] int reserve(std::uint64_t bytes);
@@ -42,6 +51,8 @@ private:
     OutputNaming naming_ = OutputNaming::NumberedWhenTaken;
     std::optional<OutputFile> file_;
     std::optional<DescriptorSink> stream_;
+    struct stat replaced_ {};
+    mode_t mode_ = 0;
 };
 
 }  // namespace nachtwache

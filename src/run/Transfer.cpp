@@ -39,14 +39,17 @@ ReadResult Fill(ByteSource &source, std::span<std::uint8_t> buffer) {
 }  // namespace
 
 // Two threads for two kinds of work: the caller runs the cipher, one helper does all
-// reading and writing, so that neither competes with a third for the processors.
+// reading and writing, so that neither competes with a third for the processors. A
+// transfer of two steps (a container opened and sealed anew) runs the first on a third
+// thread, so that the two ciphers share the processors.
 class ChunkPipeline {
 public:
     ChunkPipeline(ByteSource &source, ByteSink &sink, const ChunkShape &shape,
-                  const SinkPreparation &prepareSink, const IdleWork &whileWaiting)
+                  const SinkPreparation &prepareSink, const IdleWork &whileWaiting, bool twoSteps)
         : source_(source),
           sink_(sink),
           shape_(shape),
+          twoSteps_(twoSteps),
           prepareSink_(prepareSink),
           whileWaiting_(whileWaiting),
           buffers_(ChunksInFlight),
@@ -61,6 +64,7 @@ public:
         if (!io_.joinable()) {
             return;
         }
+        // finish joins the first step's thread before it returns; no other way starts it.
         {
             std::lock_guard lock(mutex_);
             abandoned_ = true;
@@ -89,6 +93,31 @@ public:
         transformAll(step);
         io_.join();
         return result();
+    }
+
+    // Two steps: first on a thread of its own, then step on the caller's.
+    TransferResult finish(TransferProgress &progress, const ChunkStep &first,
+                          const ChunkStep &step) {
+        std::thread firstThread;
+        try {
+            firstThread = std::thread([this, &first] { firstStepAll(first); });
+        } catch (const std::system_error &) {
+            // No thread to be had: the caller runs both, one after the other.
+            std::lock_guard lock(mutex_);
+            firstInline_ = true;
+            // What was read ahead waits for the first step too, now on the caller's way.
+            toTransform_.insert(toTransform_.end(), toFirst_.begin(), toFirst_.end());
+            toFirst_.clear();
+        }
+        const ChunkStep both = [&](std::vector<std::uint8_t> &bytes, std::size_t &size,
+                                   std::vector<std::uint8_t> &spare, bool last) {
+            return first(bytes, size, spare, last) && step(bytes, size, spare, last);
+        };
+        const TransferResult transferred = finish(progress, firstInline_ ? both : step);
+        if (firstThread.joinable()) {
+            firstThread.join();
+        }
+        return transferred;
     }
 
 private:
@@ -121,10 +150,36 @@ private:
         changed_.notify_all();
     }
 
+    // The chunks that go through the first step of two, in the order they were read.
+    std::deque<Chunk> &firstQueue() { return twoSteps_ && !firstInline_ ? toFirst_ : toTransform_; }
+
+    bool firstStepsDone() const { return twoSteps_ && !firstInline_ ? firstDone_ : readingDone_; }
+
+    void firstStepAll(const ChunkStep &step) {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !toFirst_.empty() || readingDone_; });
+            if (toFirst_.empty()) {
+                firstDone_ = true;
+                lock.unlock();
+                changed_.notify_all();
+                return;
+            }
+            Chunk chunk = Take(toFirst_);
+            lock.unlock();
+            if (!stopping() &&
+                !step(buffers_[chunk.buffer], chunk.size, spares_[chunk.buffer], chunk.last)) {
+                damaged_ = true;
+                stop_ = true;
+            }
+            handOver(toTransform_, chunk);
+        }
+    }
+
     void transformAll(const ChunkStep &step) {
         for (;;) {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return !toTransform_.empty() || readingDone_; });
+            changed_.wait(lock, [this] { return !toTransform_.empty() || firstStepsDone(); });
             if (toTransform_.empty()) {
                 transformingDone_ = true;
                 lock.unlock();
@@ -173,7 +228,7 @@ private:
                 return;
             }
             const bool canRead = !readingDone_ && !free_.empty();
-            if (canRead && (toWrite_.empty() || toTransform_.empty())) {
+            if (canRead && (toWrite_.empty() || (toTransform_.empty() && toFirst_.empty()))) {
                 Chunk chunk = Take(free_);
                 lock.unlock();
                 readChunk(chunk);
@@ -211,7 +266,7 @@ private:
                 readingDone_ = true;
                 free_.push_back(chunk);
             } else {
-                toTransform_.push_back(chunk);
+                firstQueue().push_back(chunk);
             }
         }
         changed_.notify_all();
@@ -250,6 +305,7 @@ private:
     ByteSource &source_;
     ByteSink &sink_;
     const ChunkShape shape_;
+    const bool twoSteps_;
     const SinkPreparation &prepareSink_;
     const IdleWork &whileWaiting_;
     std::atomic<TransferProgress *> progress_{nullptr};  // set by finish
@@ -259,9 +315,12 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Chunk> free_;  // guarded by mutex_, like the two below and the flags
+    std::deque<Chunk> free_;     // guarded by mutex_, like the two below and the flags
+    std::deque<Chunk> toFirst_;  // of two steps: read, waiting for the first
     std::deque<Chunk> toTransform_;
     std::deque<Chunk> toWrite_;
+    bool firstInline_ = false;  // no thread for the first step: the caller runs both
+    bool firstDone_ = false;
     bool readingDone_ = false;
     bool transformingDone_ = false;
     bool abandoned_ = false;  // the transfer goes unfinished: the helper ends at once
@@ -312,15 +371,15 @@ TransferResult TransformOnCallingThread(ByteSource &source, ByteSink &sink,
 
 ChunkTransfer::ChunkTransfer(ByteSource &source, ByteSink &sink, const ChunkShape &shape,
                              TransferThreads threads, SinkPreparation prepareSink,
-                             IdleWork whileWaiting)
+                             IdleWork whileWaiting, TransferSteps steps)
     : source_(source),
       sink_(sink),
       shape_(shape),
       prepareSink_(std::move(prepareSink)),
       whileWaiting_(std::move(whileWaiting)) {
     if (threads == TransferThreads::CallerAndHelper) {
-        pipeline_ =
-            std::make_unique<ChunkPipeline>(source_, sink_, shape_, prepareSink_, whileWaiting_);
+        pipeline_ = std::make_unique<ChunkPipeline>(source_, sink_, shape_, prepareSink_,
+                                                    whileWaiting_, steps == TransferSteps::Two);
         if (!pipeline_->start()) {
             pipeline_.reset();
         }
@@ -339,6 +398,17 @@ TransferResult ChunkTransfer::finish(TransferProgress &progress, const ChunkStep
         }
     }
     return TransformOnCallingThread(source_, sink_, progress, shape_, step);
+}
+
+TransferResult ChunkTransfer::finish(TransferProgress &progress, const ChunkStep &first,
+                                     const ChunkStep &step) {
+    if (pipeline_) {
+        return pipeline_->finish(progress, first, step);
+    }
+    return finish(progress, [&](std::vector<std::uint8_t> &bytes, std::size_t &size,
+                                std::vector<std::uint8_t> &spare, bool last) {
+        return first(bytes, size, spare, last) && step(bytes, size, spare, last);
+    });
 }
 
 TransferResult TransformChunks(ByteSource &source, ByteSink &sink, TransferProgress &progress,

@@ -29,6 +29,9 @@ enum class TransferThreads {
     CallerAndHelper,  // the caller runs the cipher, a helper reads and writes
 };
 
+// One step from source to sink, or two: a container opened, then sealed anew.
+enum class TransferSteps { One, Two };
+
 // Makes the sink ready for the first chunk: 0, or why it cannot take any.
 using SinkPreparation = std::function<int()>;
 
@@ -48,7 +51,7 @@ public:
     // the read-ahead.
     ChunkTransfer(ByteSource &source, ByteSink &sink, const ChunkShape &shape,
                   TransferThreads threads, SinkPreparation prepareSink = {},
-                  IdleWork whileWaiting = {});
+                  IdleWork whileWaiting = {}, TransferSteps steps = TransferSteps::One);
     // A transfer never finished stops its helper and has written nothing.
     ~ChunkTransfer();
     ChunkTransfer(const ChunkTransfer &) = delete;
@@ -57,6 +60,12 @@ public:
     // Streams the rest through step, which runs on the calling thread; once only.
     // progress.bytesDone counts the source's bytes.
     [[nodiscard]] TransferResult finish(TransferProgress &progress, const ChunkStep &step);
+    // Streams the rest through first, then step: a transfer begun with TransferSteps::Two
+    // runs first on a thread of its own, in the order the chunks were read, so that the two
+    // overlap. Each chunk's size after first must suit step (whole records for the strong
+    // container's sealing).
+    [[nodiscard]] TransferResult finish(TransferProgress &progress, const ChunkStep &first,
+                                        const ChunkStep &step);
 
 private:
     ByteSource &source_;

@@ -22,7 +22,7 @@ constexpr std::uint64_t BriefLength = 55;  // tests/data/Brief.txt
 constexpr format0200::Parameters Small{1, 8192};
 
 struct Expected {
-    ContainerFormat format = ContainerFormat::None;
+    DescribedFormat format = DescribedFormat::None;
     NoContainer reason = NoContainer::None;
     Algorithm algorithm{};
     format0200::Parameters parameters{};
@@ -30,16 +30,16 @@ struct Expected {
 };
 
 Expected Original(Algorithm algorithm, std::uint64_t plainLength) {
-    return {ContainerFormat::Original0100, NoContainer::None, algorithm, {}, plainLength};
+    return {DescribedFormat::Original0100, NoContainer::None, algorithm, {}, plainLength};
 }
 Expected Strong(std::uint64_t plainLength, format0200::Parameters parameters = Small) {
-    return {ContainerFormat::Strong0200, NoContainer::None, {}, parameters, plainLength};
+    return {DescribedFormat::Strong0200, NoContainer::None, {}, parameters, plainLength};
 }
 Expected Refused0200(NoContainer reason, format0200::Parameters parameters = Small) {
-    return {ContainerFormat::Strong0200, reason, {}, parameters, std::nullopt};
+    return {DescribedFormat::Strong0200, reason, {}, parameters, std::nullopt};
 }
 Expected NoneBecause(NoContainer reason) {
-    return {ContainerFormat::None, reason, {}, {}, std::nullopt};
+    return {DescribedFormat::None, reason, {}, {}, std::nullopt};
 }
 
 void ExpectDescribed(const ContainerInfo &info, const Expected &expected) {
@@ -47,10 +47,10 @@ void ExpectDescribed(const ContainerInfo &info, const Expected &expected) {
     EXPECT_EQ(info.reason, expected.reason);
     EXPECT_EQ(info.isContainer(), expected.reason == NoContainer::None);
     EXPECT_EQ(info.plainLength, expected.plainLength);
-    if (expected.format == ContainerFormat::Original0100) {
+    if (expected.format == DescribedFormat::Original0100) {
         EXPECT_EQ(info.algorithm, expected.algorithm);
     }
-    if (expected.format == ContainerFormat::Strong0200) {
+    if (expected.format == DescribedFormat::Strong0200) {
         EXPECT_EQ(info.parameters, expected.parameters);
     }
 }

@@ -76,7 +76,7 @@ QString Described(const ContainerInfo &info) {
     if (!info.isContainer()) {
         return NotContainer(info);
     }
-    if (info.format == ContainerFormat::Strong0200) {
+    if (info.format == DescribedFormat::Strong0200) {
         return QStringList{QStringLiteral("0200"), Argon2id(info.parameters),
                            PlainLength(info.plainLength)}
             .join(QStringLiteral("; "));

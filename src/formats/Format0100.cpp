@@ -110,4 +110,43 @@ ChunkStep StreamStep(crypto::CipherKey &key) {
     };
 }
 
+namespace {
+
+// RC4 opens and seals alike; its copy decrypts the judge's trial.
+class Rc4Cipher final : public ChunkCipher {
+public:
+    explicit Rc4Cipher(crypto::CipherKey key) : key_(std::move(key)) {}
+    ChunkStep step() override { return StreamStep(key_); }
+    bool openTrial(Bytes &start) const override {
+        std::optional<crypto::CipherKey> trial = key_.clone();
+        if (!trial) {
+            return false;
+        }
+        trial->transform(start);
+        return true;
+    }
+
+private:
+    crypto::CipherKey key_;
+};
+
+}  // namespace
+
+ChunkShape OriginalFormat::openingShape() const {
+    return StreamShape();
+}
+
+ChunkShape OriginalFormat::sealingShape() const {
+    return StreamShape();
+}
+
+DerivedKey OriginalFormat::deriveKey(const SecretBytes &passwordBytes) const {
+    std::optional<crypto::CipherKey> key =
+        PrepareCipherKey(algorithm_, crypto::CALG_RC4, passwordBytes.bytes());
+    if (!key) {
+        return {};
+    }
+    return {KeyCheck::Ok, std::make_unique<Rc4Cipher>(std::move(*key))};
+}
+
 }  // namespace nachtwache

@@ -17,6 +17,7 @@
 #include "crypt/Algorithm.h"
 #include "crypt/CryptoService.h"
 #include "formats/ChunkStream.h"
+#include "formats/ContainerFormat.h"
 
 namespace nachtwache {
 
@@ -53,6 +54,28 @@ bool IsContainerName(const std::string &path);
 // The container's path without its last 11 characters, whatever their case.
 std::string PlainNameOf(const std::string &containerPath);
 std::string ContainerNameOf(const std::string &plainPath);
+
+// A format 0100 container's format: read, with the algorithm its head names, or to be made.
+class OriginalFormat final : public ContainerFormat {
+public:
+    explicit OriginalFormat(Algorithm algorithm) : algorithm_(algorithm) {}
+    FormatTraits traits() const override { return Format0100Traits; }
+    Algorithm algorithm() const override { return algorithm_; }
+    std::string header() const override { return ContainerHeader(algorithm_); }
+    std::uint64_t containerLength(std::uint64_t plainLength) const override {
+        return ContainerHeaderLength + plainLength;
+    }
+    std::optional<std::uint64_t> plainLength(std::uint64_t payloadLength) const override {
+        return payloadLength;
+    }
+    ChunkShape openingShape() const override;
+    ChunkShape sealingShape() const override;
+    DerivedKey deriveKey(const SecretBytes &passwordBytes) const override;
+    std::uint32_t keyMemoryMiB() const override { return 0; }
+
+private:
+    Algorithm algorithm_;
+};
 
 // RC4 over chunks of TransferChunkSize, in place.
 [[nodiscard]] ChunkShape StreamShape();

@@ -67,4 +67,63 @@ ChunkStep OpeningStep(format0200::Decryptor &decryptor) {
     };
 }
 
+namespace {
+
+class SealingCipher final : public ChunkCipher {
+public:
+    explicit SealingCipher(format0200::Encryptor encryptor) : encryptor_(std::move(encryptor)) {}
+    ChunkStep step() override { return SealingStep(encryptor_); }
+
+private:
+    format0200::Encryptor encryptor_;
+};
+
+class OpeningCipher final : public ChunkCipher {
+public:
+    explicit OpeningCipher(format0200::Decryptor decryptor) : decryptor_(std::move(decryptor)) {}
+    ChunkStep step() override { return OpeningStep(decryptor_); }
+
+private:
+    format0200::Decryptor decryptor_;
+};
+
+DerivedKey SealingKey(const SecretBytes &passwordBytes) {
+    format0200::Encrypting encrypting = format0200::StartEncrypting(passwordBytes);
+    if (!encrypting.encryptor) {
+        return {KeyCheck::NoMemory, nullptr};
+    }
+    return {KeyCheck::Ok, std::make_unique<SealingCipher>(std::move(*encrypting.encryptor))};
+}
+
+// The decryptor's guarded pages count as the derivation's memory too.
+DerivedKey OpeningKey(const format0200::Head &head, const SecretBytes &passwordBytes) {
+    format0200::KeyDerivation derived = format0200::DeriveKey(head, passwordBytes);
+    switch (derived.check) {
+        case format0200::KeyCheck::Ok:
+            break;
+        case format0200::KeyCheck::WrongPassword:
+            return {KeyCheck::WrongPassword, nullptr};
+        case format0200::KeyCheck::DerivationFailed:
+            return {KeyCheck::NoMemory, nullptr};
+    }
+    std::optional<format0200::Decryptor> decryptor =
+        format0200::StartDecrypting(*derived.key, head);
+    if (!decryptor) {
+        return {KeyCheck::NoMemory, nullptr};
+    }
+    return {KeyCheck::Ok, std::make_unique<OpeningCipher>(std::move(*decryptor))};
+}
+
+}  // namespace
+
+DerivedKey StrongFormat::deriveKey(const SecretBytes &passwordBytes) const {
+    return head_ ? OpeningKey(*head_, passwordBytes) : SealingKey(passwordBytes);
+}
+
+std::uint32_t StrongFormat::keyMemoryMiB() const {
+    const format0200::Parameters parameters =
+        head_ ? head_->parameters() : format0200::WrittenParameters;
+    return parameters.memoryKiB / 1024;
+}
+
 }  // namespace nachtwache

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "formats/Format0100.h"
 #include "io/InputFile.h"
 #include "run/SourceCheck.h"
 
@@ -12,68 +11,6 @@ namespace nachtwache {
 namespace {
 
 constexpr std::size_t StreamLookAhead = 65536;
-
-ContainerInfo NotOne(NoContainer reason) {
-    ContainerInfo info;
-    info.reason = reason;
-    return info;
-}
-
-ContainerInfo DescribeOriginal(std::span<const std::uint8_t> start,
-                               std::optional<std::uint64_t> totalLength) {
-    const HeaderReading reading = ReadContainerHeader(start);
-    switch (reading.check) {
-        case HeaderCheck::Valid:
-            break;
-        case HeaderCheck::TooShort:
-            return NotOne(NoContainer::TooShort);
-        case HeaderCheck::WrongMagic:
-            return NotOne(NoContainer::NoMagic);
-        case HeaderCheck::WrongVersion:
-        case HeaderCheck::UnknownAlgorithm:
-            return NotOne(NoContainer::UnknownKind);
-    }
-    ContainerInfo info;
-    info.format = ContainerFormat::Original0100;
-    info.reason = NoContainer::None;
-    info.algorithm = reading.algorithm;
-    // The cipher stream is exactly as long as the plain file.
-    if (totalLength) {
-        info.plainLength = *totalLength - ContainerHeaderLength;
-    }
-    return info;
-}
-
-ContainerInfo DescribeStrong(std::span<const std::uint8_t> start,
-                             std::optional<std::uint64_t> totalLength) {
-    ContainerInfo info;
-    info.format = ContainerFormat::Strong0200;
-    const format0200::HeadReading reading = format0200::ReadHead(start, totalLength);
-    info.parameters = reading.parameters;
-    switch (reading.check) {
-        case format0200::HeadCheck::Valid:
-            info.parameters = reading.head->parameters();
-            break;
-        case format0200::HeadCheck::Incompatible:
-            return NotOne(NoContainer::UnknownKind);
-        case format0200::HeadCheck::NeedsMore:
-        case format0200::HeadCheck::Damaged:
-            info.reason = NoContainer::Damaged;
-            return info;
-        case format0200::HeadCheck::ParametersOutOfBounds:
-            info.reason = NoContainer::ParametersRefused;
-            return info;
-    }
-    if (totalLength) {
-        info.plainLength = format0200::PlainLength(*totalLength);
-        if (!info.plainLength) {
-            info.reason = NoContainer::Damaged;
-            return info;
-        }
-    }
-    info.reason = NoContainer::None;
-    return info;
-}
 
 // Reads until `buffer` is full or the source ends; the bytes read, or an error number.
 struct StartRead {
@@ -118,15 +55,6 @@ Outcome<ContainerInfo> DescribeOpened(InputFile input, const std::string &name, 
 }
 
 }  // namespace
-
-ContainerInfo DescribeContainer(std::span<const std::uint8_t> start,
-                                std::optional<std::uint64_t> totalLength) {
-    if (start.size() < ContainerHeaderLength) {
-        return NotOne(NoContainer::TooShort);
-    }
-    return StartsAsStrongContainer(start) ? DescribeStrong(start, totalLength)
-                                          : DescribeOriginal(start, totalLength);
-}
 
 Outcome<ContainerInfo> DescribeFile(const std::string &path) {
     if (auto refusal = WhyNoSource(path)) {

@@ -13,10 +13,9 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "crypt/CryptMod.h"
 #include "crypt/SecretStack.h"
+#include "formats/ContainerHead.h"
 #include "formats/Format0100.h"
-#include "formats/Format0200.h"
 #include "judge/StartJudge.h"
 #include "run/Interruption.h"
 #include "run/PasswordRule.h"
@@ -46,19 +45,23 @@ Refusal ReadFailed(const std::string &path, int errorNumber) {
     return Refused(Reason::CannotRead, path, errorNumber);
 }
 
-// A header that is no container's is a plain file's; one with the magic is a container
-// of a version or method this one does not know.
-Reason HeaderRefusal(HeaderCheck check) {
-    return check == HeaderCheck::TooShort || check == HeaderCheck::WrongMagic
-               ? Reason::NotContainer
-               : Reason::UnknownContainer;
-}
-
-// What the key asks of memory, for the sentence that says it is missing.
-std::uint32_t KeyMemoryMiB(const std::optional<format0200::Head> &head) {
-    const format0200::Parameters parameters =
-        head ? head->parameters() : format0200::WrittenParameters;
-    return parameters.memoryKiB / 1024;
+// A head that is no container's is a plain file's; one with the magic is a container of a
+// version or method this one does not know, or one that cannot be.
+Reason HeadRefusal(HeadVerdict verdict) {
+    switch (verdict) {
+        case HeadVerdict::NotContainer:
+            return Reason::NotContainer;
+        case HeadVerdict::Damaged:
+            return Reason::Damaged;
+        case HeadVerdict::WeakParameters:
+            return Reason::WeakParameters;
+        case HeadVerdict::HostileParameters:
+            return Reason::HostileParameters;
+        case HeadVerdict::UnknownContainer:
+        case HeadVerdict::Valid:
+            break;
+    }
+    return Reason::UnknownContainer;
 }
 
 // A last component that names a file: not empty, "." or "..", which name folders.
@@ -115,53 +118,6 @@ private:
     std::size_t used_ = 0;
     bool ended_ = false;
 };
-
-}  // namespace
-
-// The strong container's head, read on from its first 24 bytes: every refusal that needs no
-// password is made here, before any large allocation. What is read beyond the head is the
-// start of the records.
-struct StrongHeadReader {
-    static std::optional<Refusal> Read(Job &job, Bytes start) {
-        const std::size_t wanted = format0200::ShortestLength;
-        const std::size_t have = start.size();
-        start.resize(wanted);
-        const ReadResult more = job.input_->read(std::span(start).subspan(have));
-        if (more.errorNumber != 0) {
-            return ReadFailed(job.source(), more.errorNumber);
-        }
-        start.resize(have + more.count);
-        // A file's size is known; a stream that gave less than asked has ended.
-        const std::optional<std::uint64_t> total = job.input_->sized()
-                                                       ? std::optional(job.input_->size())
-                                                       : std::optional<std::uint64_t>(start.size());
-        const format0200::HeadReading reading = format0200::ReadHead(start, total);
-        switch (reading.check) {
-            case format0200::HeadCheck::Valid:
-                break;
-            case format0200::HeadCheck::Incompatible:
-                return Refused(Reason::UnknownContainer, job.source());
-            case format0200::HeadCheck::NeedsMore:
-            case format0200::HeadCheck::Damaged:
-                return Refused(Reason::Damaged, job.source());
-            case format0200::HeadCheck::ParametersOutOfBounds:
-                return Refused(format0200::BelowBounds(reading.parameters)
-                                   ? Reason::WeakParameters
-                                   : Reason::HostileParameters,
-                               job.source());
-        }
-        job.algorithm_ = Algorithm::Argon2id;
-        job.head_ = reading.head;
-        job.start_.assign(start.begin() + format0200::HeadLength, start.end());
-        return std::nullopt;
-    }
-};
-
-namespace {
-
-std::optional<Refusal> ReadStrongHead(Job &job, Bytes start) {
-    return StrongHeadReader::Read(job, std::move(start));
-}
 
 // Argon2id takes 256 MiB: two at once at most, however many files run at once. One that
 // finds no memory while another runs beside it may have lost only to that one.
@@ -224,9 +180,9 @@ DerivationSlots &Derivations() {
     return *shared;
 }
 
-Refusal NoMemoryFor(const std::string &source, const std::optional<format0200::Head> &head) {
+Refusal NoMemoryFor(const std::string &source, const ContainerFormat &format) {
     Refusal refusal = Refused(Reason::KeyDerivationFailed, source);
-    refusal.memoryMiB = KeyMemoryMiB(head);
+    refusal.memoryMiB = format.keyMemoryMiB();
     return refusal;
 }
 
@@ -279,55 +235,38 @@ Refusal Interrupted() {
     return interrupted;
 }
 
-Outcome<Key> UnlockStrong(const std::string &source, const std::optional<format0200::Head> &head,
-                          const SecretBytes &password) {
-    std::optional<SecretBytes> bytes = NfcPassword(password);
+// The password's bytes as the format keys them, and its key: a long one beside at most one
+// other derivation.
+Outcome<Key> DeriveNow(const std::string &source, const ContainerFormat &format,
+                       const SecretBytes &password) {
+    const FormatTraits traits = format.traits();
+    const std::optional<SecretBytes> bytes =
+        traits.anyPasswordCharacter ? NfcPassword(password) : Windows1252Password(password);
     if (!bytes) {
         return Refused(Reason::PasswordNotUtf8, source);
     }
-    if (!head) {
-        std::optional<format0200::Encrypting> encrypting =
-            DeriveWithRoom([&bytes] { return format0200::StartEncrypting(*bytes); },
-                           [](const format0200::Encrypting &tried) { return !tried.encryptor; });
-        if (!encrypting) {
+    const auto derive = [&] { return format.deriveKey(*bytes); };
+    std::optional<DerivedKey> derived;
+    if (traits.keyTakesLong) {
+        derived = DeriveWithRoom(
+            derive, [](const DerivedKey &tried) { return tried.check == KeyCheck::NoMemory; });
+        if (!derived) {
             return Interrupted();
         }
-        if (!encrypting->encryptor) {
-            return NoMemoryFor(source, head);
-        }
-        return Key(std::move(*encrypting->encryptor));
+    } else {
+        derived = derive();
     }
-    // The decryptor's guarded pages too come while the other derivation may hold the memory.
-    struct Unlocked {
-        format0200::KeyCheck check = format0200::KeyCheck::DerivationFailed;
-        std::optional<format0200::Decryptor> decryptor;
-    };
-    std::optional<Unlocked> unlocked = DeriveWithRoom(
-        [&bytes, &head] {
-            format0200::KeyDerivation derived = format0200::DeriveKey(*head, *bytes);
-            Unlocked tried{derived.check, std::nullopt};
-            if (derived.check == format0200::KeyCheck::Ok) {
-                tried.decryptor = format0200::StartDecrypting(*derived.key, *head);
-                tried.check =
-                    tried.decryptor ? tried.check : format0200::KeyCheck::DerivationFailed;
-            }
-            return tried;
-        },
-        [](const Unlocked &tried) {
-            return tried.check == format0200::KeyCheck::DerivationFailed;
-        });
-    if (!unlocked) {
-        return Interrupted();
-    }
-    switch (unlocked->check) {
-        case format0200::KeyCheck::Ok:
-            break;
-        case format0200::KeyCheck::WrongPassword:
+    switch (derived->check) {
+        case KeyCheck::Ok:
+            return Key(std::move(derived->cipher));
+        case KeyCheck::WrongPassword:
             return Refused(Reason::WrongPassword, source);
-        case format0200::KeyCheck::DerivationFailed:
-            return NoMemoryFor(source, head);
+        case KeyCheck::NoMemory:
+            return NoMemoryFor(source, format);
+        case KeyCheck::Unavailable:
+            break;
     }
-    return Key(std::move(*unlocked->decryptor));
+    return Refused(Reason::CipherUnavailable, source);
 }
 
 // A derivation that its caller may stop waiting for. Argon2id cannot be stopped midway, so
@@ -335,14 +274,14 @@ Outcome<Key> UnlockStrong(const std::string &source, const std::optional<format0
 // more: the password and whatever key it made are wiped when the last owner lets go.
 struct LeavableDerivation {
     std::string source;
-    std::optional<format0200::Head> head;
+    std::shared_ptr<const ContainerFormat> format;
     SecretBytes password;
     std::mutex mutex;
     std::condition_variable done;
     std::optional<Outcome<Key>> key;  // under mutex
 
     void derive() {
-        Outcome<Key> derived = UnlockStrong(source, head, password);
+        Outcome<Key> derived = DeriveNow(source, *format, password);
         password = SecretBytes();
         {
             std::lock_guard lock(mutex);
@@ -363,12 +302,12 @@ std::optional<Refusal> WhyStopped(const TransferProgress &progress) {
     return std::nullopt;
 }
 
-Outcome<Key> UnlockStrongUnlessStopped(const std::string &source,
-                                       const std::optional<format0200::Head> &head,
-                                       SecretBytes password, const TransferProgress &progress) {
+Outcome<Key> DeriveUnlessStopped(const std::string &source,
+                                 const std::shared_ptr<const ContainerFormat> &format,
+                                 SecretBytes password, const TransferProgress &progress) {
     auto derivation = std::make_shared<LeavableDerivation>();
     derivation->source = source;
-    derivation->head = head;
+    derivation->format = format;
     derivation->password = std::move(password);
     // Its stack is secret pages, wiped when it ends; without a thread to be had, the caller
     // derives and waits for it all, its stack wiped afterwards.
@@ -386,83 +325,47 @@ Outcome<Key> UnlockStrongUnlessStopped(const std::string &source,
     return std::move(*derivation->key);
 }
 
-Outcome<Key> OriginalKey(const std::string &source, Algorithm algorithm,
-                         const SecretBytes &password) {
-    std::optional<SecretBytes> bytes = Windows1252Password(password);
-    if (!bytes) {
-        return Refused(Reason::PasswordNotUtf8, source);
-    }
-    auto key = PrepareCipherKey(algorithm, crypto::CALG_RC4, bytes->bytes());
-    if (!key) {
-        return Refused(Reason::CipherUnavailable, source);
-    }
-    return Key(std::move(*key));
-}
-
-// The key of the container read (with its head) or of one to be made (without), by its
-// algorithm. The password is wiped before this returns.
-Outcome<Key> KeyOf(const std::string &source, Algorithm algorithm,
-                   const std::optional<format0200::Head> &head, SecretBytes &&passwordUtf8,
-                   const TransferProgress &progress) {
-    if (TraitsOf(algorithm).keyTakesLong) {
+// The key of a container read, or of one to be made. The password is wiped before this
+// returns. A long derivation runs on a secret stack of its own, and its caller may stop
+// waiting for it.
+Outcome<Key> KeyOf(const std::string &source, const std::shared_ptr<const ContainerFormat> &format,
+                   SecretBytes &&passwordUtf8, const TransferProgress &progress) {
+    if (format->traits().keyTakesLong) {
         // Before a thread is started from here, which would inherit the password's pieces.
         ClearVectorRegisters();
-        return UnlockStrongUnlessStopped(source, head, std::move(passwordUtf8), progress);
+        return DeriveUnlessStopped(source, format, std::move(passwordUtf8), progress);
     }
     const SecretBytes password = std::move(passwordUtf8);
     // The password's copies, the hash and the key pass through the stack and registers:
-    // the original container's microseconds run here, and what they used is wiped after
-    // them. The strong container's half second runs on a secret stack of its own.
+    // a key of microseconds is made here, and what it used is wiped after it.
     std::optional<Outcome<Key>> key;
-    RunAndWipe([&] { key.emplace(OriginalKey(source, algorithm, password)); });
+    RunAndWipe([&] { key.emplace(DeriveNow(source, *format, password)); });
     return std::move(*key);
 }
 
-// What the plain text's length is, as far as the source tells beforehand.
+// The plain text's length, as far as the source tells beforehand.
 std::uint64_t PlainLengthOf(const Job &job) {
-    if (!job.decrypts() || !job.format().keyTakesLong) {
-        return job.size();
-    }
-    return format0200::PlainLength(format0200::HeadLength + job.size()).value_or(0);
+    return job.decrypts() ? job.container().plainLength(job.size()).value_or(0) : job.size();
 }
 
-// A new container's length for a plain text's.
-std::uint64_t NewContainerLength(const Job &job, std::uint64_t plainLength,
-                                 const std::string &header) {
-    return job.newFormat().keyTakesLong ? format0200::ContainerLength(plainLength)
-                                        : header.size() + plainLength;
-}
-
-// How the source is read and turned: a container opened, or a plain file sealed.
-ChunkShape SourceShape(const Job &job) {
-    if (!job.decrypts()) {
-        return job.newFormat().keyTakesLong ? SealingShape() : StreamShape();
-    }
-    return job.format().keyTakesLong ? OpeningShape() : StreamShape();
-}
-
+// How the source is read: a container's payload to be opened, a plain file to be sealed.
 // Converting, the opened chunks are sealed anew: room for what either step makes.
 ChunkShape ShapeFor(const Job &job) {
-    ChunkShape shape = SourceShape(job);
+    if (!job.decrypts()) {
+        return job.newContainer().sealingShape();
+    }
+    ChunkShape shape = job.container().openingShape();
     if (job.direction() == RunDirection::Convert) {
-        const ChunkShape sealing = job.newFormat().keyTakesLong ? SealingShape() : StreamShape();
+        const ChunkShape sealing = job.newContainer().sealingShape();
         shape.writeCapacity = std::max(
             {shape.writeCapacity, sealing.writeCapacity, shape.readSize, sealing.readSize});
     }
     return shape;
 }
 
-ChunkStep StepFor(Key &key) {
-    if (auto *encryptor = std::get_if<format0200::Encryptor>(&key.stream())) {
-        return SealingStep(*encryptor);
-    }
-    if (auto *decryptor = std::get_if<format0200::Decryptor>(&key.stream())) {
-        return OpeningStep(*decryptor);
-    }
-    return StreamStep(std::get<crypto::CipherKey>(key.stream()));
-}
-
 }  // namespace
+
+// Where the output goes}  // namespace
 
 // Where the output goes and how it begins, fixed before the key.
 struct OutputPlan {
@@ -497,12 +400,12 @@ public:
     }
 
     [[nodiscard]] TransferResult finish(TransferProgress &progress, Key &key) {
-        return transfer_.finish(progress, StepFor(key));
+        return transfer_.finish(progress, key.cipher().step());
     }
 
     // Converting: the old container opened with key, sealed anew with newKey.
     [[nodiscard]] TransferResult finish(TransferProgress &progress, Key &key, Key &newKey) {
-        return transfer_.finish(progress, StepFor(key), StepFor(newKey));
+        return transfer_.finish(progress, key.cipher().step(), newKey.cipher().step());
     }
 
     bool toStream() const { return plan_.descriptor >= 0; }
@@ -537,7 +440,7 @@ private:
             case RunDirection::Decrypt:
                 return PlainLengthOf(job);
             default:
-                return NewContainerLength(job, PlainLengthOf(job), job.header_);
+                return job.newContainer().containerLength(PlainLengthOf(job));
         }
     }
 
@@ -606,10 +509,46 @@ bool RunDecrypts(const std::string &path, RunDirection direction) {
                                              : direction != RunDirection::Encrypt;
 }
 
-// The header written before a new container's payload: format 0100's; the strong
-// container's head comes with its key, its salt new for each.
-std::string HeaderOfNew(const Job &job) {
-    return job.newFormat().keyTakesLong ? std::string() : ContainerHeader(job.newAlgorithm());
+// Reads on into the start until it holds `length` bytes, or the source ended.
+std::optional<Refusal> ReadAhead(Job &job, std::size_t length) {
+    const std::size_t have = job.start_.size();
+    if (have >= length) {
+        return std::nullopt;
+    }
+    job.start_.resize(length);
+    std::size_t filled = have;
+    while (filled < length) {
+        const ReadResult read = job.input_->read(std::span(job.start_).subspan(filled));
+        if (read.errorNumber != 0) {
+            return ReadFailed(job.source(), read.errorNumber);
+        }
+        if (read.count == 0) {
+            break;
+        }
+        filled += read.count;
+    }
+    job.start_.resize(filled);
+    return std::nullopt;
+}
+
+// The container's head, read once: every refusal that needs no password is made here,
+// before any large allocation. What follows the head starts the payload.
+std::optional<Refusal> ReadHead(Job &job) {
+    if (auto refusal = ReadAhead(job, HeadReadLength)) {
+        return refusal;
+    }
+    // A file's size is known; a stream that gave less than asked has ended.
+    const std::optional<std::uint64_t> total =
+        job.input_->sized() ? std::optional(job.input_->size())
+                            : std::optional<std::uint64_t>(job.start_.size());
+    const ContainerHead head = ReadContainerHead(job.start_, total);
+    if (head.verdict != HeadVerdict::Valid) {
+        return Refused(HeadRefusal(head.verdict), job.source());
+    }
+    job.container_ = head.format;
+    job.start_.erase(job.start_.begin(),
+                     job.start_.begin() + static_cast<std::ptrdiff_t>(head.length));
+    return std::nullopt;
 }
 
 // What a container's run writes to: its plain file, itself (converting) or nothing (testing).
@@ -621,7 +560,8 @@ std::optional<Refusal> NameOutput(Job &job) {
             return std::nullopt;
         case RunDirection::Convert:
             job.output_ = asked.path;
-            job.header_ = HeaderOfNew(job);
+            job.newContainer_ = NewContainerFormat(asked.algorithm);
+            job.header_ = job.newContainer_->header();
             return std::nullopt;
         default:
             break;
@@ -666,35 +606,17 @@ Outcome<Job> Prepare(JobRequest request) {
     job.direction_ = asked.direction != RunDirection::ByName ? asked.direction
                      : decrypts                              ? RunDirection::Decrypt
                                                              : RunDirection::Encrypt;
-    job.newAlgorithm_ = asked.algorithm;
     if (!decrypts) {
         Bytes start(ContainerHeaderLength);
         const ReadResult peeked = job.input_->peek(start);
         start.resize(peeked.errorNumber == 0 ? peeked.count : 0);
         job.alreadyEncrypted_ = StartsAsContainer(start);
-        job.algorithm_ = asked.algorithm;
-        job.header_ = HeaderOfNew(job);
+        job.newContainer_ = NewContainerFormat(asked.algorithm);
+        job.header_ = job.newContainer_->header();
         job.output_ = OutputChosen(asked) ? asked.outputName : ContainerNameOf(asked.path);
     } else {
-        Bytes header(ContainerHeaderLength);
-        const ReadResult headerRead = job.input_->read(header);
-        if (headerRead.errorNumber != 0) {
-            return ReadFailed(asked.path, headerRead.errorNumber);
-        }
-        header.resize(headerRead.count);
-        if (StartsAsStrongContainer(header)) {
-            if (auto refusal = ReadStrongHead(job, std::move(header))) {
-                return *refusal;
-            }
-        } else {
-            const HeaderReading reading = ReadContainerHeader(header);
-            if (reading.check != HeaderCheck::Valid) {
-                return Refused(HeaderRefusal(reading.check), asked.path);
-            }
-            job.algorithm_ = reading.algorithm;
-        }
-        if (job.direction_ != RunDirection::Convert) {
-            job.newAlgorithm_ = job.algorithm_;
+        if (auto refusal = ReadHead(job)) {
+            return *refusal;
         }
         if (auto refusal = NameOutput(job)) {
             return *refusal;
@@ -702,12 +624,9 @@ Outcome<Job> Prepare(JobRequest request) {
         // Read ahead, so that a pipe's start can be judged and still be decrypted. The
         // strong container needs no judge: its check value tells.
         if (!job.format().wrongPasswordCertain) {
-            job.start_.resize(JudgedStartLength);
-            const ReadResult startRead = job.input_->read(job.start_);
-            if (startRead.errorNumber != 0) {
-                return ReadFailed(asked.path, startRead.errorNumber);
+            if (auto refusal = ReadAhead(job, JudgedStartLength)) {
+                return *refusal;
             }
-            job.start_.resize(startRead.count);
         }
     }
     if (asked.outputDescriptor >= 0) {
@@ -733,7 +652,8 @@ void BeginGroundwork(Job &job) {
 }
 
 Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8, const TransferProgress &progress) {
-    return KeyOf(job.source(), job.algorithm_, job.head_, std::move(passwordUtf8), progress);
+    return KeyOf(job.source(), job.decrypts() ? job.container_ : job.newContainer_,
+                 std::move(passwordUtf8), progress);
 }
 
 Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8) {
@@ -746,21 +666,14 @@ Outcome<Key> UnlockNew(Job &job, SecretBytes &&newPasswordUtf8, const TransferPr
         const SecretBytes wiped = std::move(newPasswordUtf8);
         return Refused(Reason::CipherUnavailable, job.source());
     }
-    return KeyOf(job.source(), job.newAlgorithm(), std::nullopt, std::move(newPasswordUtf8),
-                 progress);
+    return KeyOf(job.source(), job.newContainer_, std::move(newPasswordUtf8), progress);
 }
 
 Judgement Judge(const Job &job, const Key &key) {
-    const auto *stream = std::get_if<crypto::CipherKey>(&key.stream());
-    if (!job.decrypts() || stream == nullptr) {
-        return {};
-    }
-    auto trial = stream->clone();
-    if (!trial) {
-        return {};
-    }
     Bytes start = job.start_;
-    trial->transform(start);
+    if (!job.decrypts() || !key.cipher().openTrial(start)) {
+        return {};
+    }
     // The name inside the container's name, whatever the output is called; a pipe has none.
     const bool named = job.request_.sourceDescriptor < 0 && IsContainerName(job.source());
     const StartJudgement judgement =

@@ -29,8 +29,6 @@
 #include <variant>
 
 #include "crypt/Bytes.h"
-#include "crypt/CryptoService.h"
-#include "crypt/Format0200.h"
 #include "crypt/SecretBytes.h"
 #include "formats/ContainerFormat.h"
 #include "io/InputFile.h"
@@ -56,17 +54,16 @@ struct JobRequest {
     int outputDescriptor = -1;
 };
 
-// The keyed stream of one job: RC4 for the original container, the records' stream for
-// the strong one. Move-only; wipes its state when it goes.
+// The keyed stream of one job, which opens its container or seals the new one. Move-only;
+// wipes its state when it goes.
 class Key {
 public:
-    using Stream = std::variant<crypto::CipherKey, format0200::Encryptor, format0200::Decryptor>;
-    explicit Key(Stream stream) : stream_(std::move(stream)) {}
-    Stream &stream() { return stream_; }
-    const Stream &stream() const { return stream_; }
+    explicit Key(std::unique_ptr<ChunkCipher> cipher) : cipher_(std::move(cipher)) {}
+    ChunkCipher &cipher() { return *cipher_; }
+    const ChunkCipher &cipher() const { return *cipher_; }
 
 private:
-    Stream stream_;
+    std::unique_ptr<ChunkCipher> cipher_;
 };
 
 struct Judgement {
@@ -93,9 +90,9 @@ public:
     RunDirection direction() const { return direction_; }
     // What the container's format (that of the container read, or of the one to be made)
     // tells about its key and password.
-    FormatTraits format() const { return TraitsOf(algorithm_); }
+    FormatTraits format() const { return formatRead().traits(); }
     // Converting: the new container's format; otherwise the same as format().
-    FormatTraits newFormat() const { return TraitsOf(newAlgorithm_); }
+    FormatTraits newFormat() const { return formatMade().traits(); }
     // Encrypting a file whose content is a container of either format, though its name
     // lacks the extension: a renamed container, most likely.
     bool alreadyEncrypted() const { return alreadyEncrypted_; }
@@ -104,11 +101,20 @@ public:
     const std::string &outputName() const { return output_; }
     // The payload's size as far as known beforehand (0 for a pipe).
     std::uint64_t size() const { return size_; }
-    Algorithm algorithm() const { return algorithm_; }
+    Algorithm algorithm() const { return formatRead().algorithm(); }
     // Converting: the new container's algorithm; otherwise the same as algorithm().
-    Algorithm newAlgorithm() const { return newAlgorithm_; }
+    Algorithm newAlgorithm() const { return formatMade().algorithm(); }
+    // The container read (decrypting, converting, testing) and the one made (encrypting,
+    // converting).
+    const ContainerFormat &container() const { return *container_; }
+    const ContainerFormat &newContainer() const { return *newContainer_; }
 
 private:
+    const ContainerFormat &formatRead() const { return container_ ? *container_ : *newContainer_; }
+    const ContainerFormat &formatMade() const {
+        return newContainer_ ? *newContainer_ : *container_;
+    }
+
     Job(JobRequest request, InputFile input);
     friend Outcome<Job> Prepare(JobRequest request);
     friend class JobRunner;
@@ -118,7 +124,10 @@ private:
     friend Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8);
     friend Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8,
                                const TransferProgress &progress);
-    friend struct StrongHeadReader;
+    friend Outcome<Key> UnlockNew(Job &job, SecretBytes &&newPasswordUtf8,
+                                  const TransferProgress &progress);
+    friend std::optional<Refusal> ReadAhead(Job &job, std::size_t length);
+    friend std::optional<Refusal> ReadHead(Job &job);
     friend std::optional<Refusal> NameOutput(Job &job);
 
     // The run's part that needs no key, once begun (by BeginGroundwork or Run). Its helper reads
@@ -132,9 +141,8 @@ private:
     std::uint64_t size_ = 0;
     bool decrypts_ = false;
     bool alreadyEncrypted_ = false;
-    std::optional<format0200::Head> head_;  // a strong container's, when decrypting
-    Algorithm algorithm_ = Algorithm::Md2;
-    Algorithm newAlgorithm_ = Algorithm::Md2;
+    std::shared_ptr<const ContainerFormat> container_;     // read
+    std::shared_ptr<const ContainerFormat> newContainer_;  // made
     RunDirection direction_ = RunDirection::Encrypt;
     std::string output_;
     std::string header_;  // written before the payload

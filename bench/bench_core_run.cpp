@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include "crypt/Format0200.h"
 #include "run/Module1.h"
 #include "run/PasswordRule.h"
 

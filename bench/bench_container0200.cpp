@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "crypt/Format0200.h"
+#include "formats/StrongContainer.h"
 
 namespace nachtwache::format0200 {
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "crypt/CryptMod.h"
-#include "crypt/Format0200.h"
 #include "formats/Format0100.h"
 #include "formats/Format0200.h"
+#include "formats/StrongContainer.h"
 #include "io/InputFile.h"
 #include "io/OutputFile.h"
 #include "run/Transfer.h"

@@ -15,7 +15,7 @@
 #include <QApplication>
 #include <QLocale>
 
-#include "crypt/Format0200.h"
+#include "crypt/Sodium.h"
 #include "forms/Form1.h"
 #include "io/ProcessStart.h"
 #include "routines/UiLanguage.h"
@@ -234,7 +234,7 @@ int main(int argc, char **argv) {
     nachtwache::SetProgramLanguage(language);
     nachtwache::ProgramTranslations translations(language, nachtwache::AppFolder());
     StartTranslations = &translations;
-    if (!nachtwache::format0200::StartLibsodium()) {
+    if (!nachtwache::crypto::StartLibsodium()) {
         std::cerr << StartText(NoLibsodiumMessage);
         return FailedStatus;
     }

@@ -192,7 +192,13 @@ done 4<"$data/stored-choices.txt"
 printf '[Nachtwache]\n6242-7724=3\n' >"$settings"
 "$program" -e -q --hash md5 --password-file "$work/password" - <"$data/Brief.txt" >"$work/piped"
 check "--hash wins over the stored choice" same "$work/piped" "$data/Brief-md5.txt.nachtwache"
-rm "$settings"
+printf 'neu\n' >"$work/stored-new-password"
+cp "$data/Brief-md2.txt.nachtwache" "$work/stored.nachtwache"
+"$program" -q --convert --password-file "$work/password" \
+    --new-password-file "$work/stored-new-password" "$work/stored.nachtwache"
+check "--convert takes no stored choice: the strong container" \
+    is "$(head -c 24 "$work/stored.nachtwache")" "NACHTWACHE_by_QX02000001"
+rm "$settings" "$work/stored.nachtwache"
 
 echo "== pipes"
 fresh_folder pipes
@@ -263,6 +269,83 @@ check "the good ones are done" sh -c "cmp -s '$folder/Brief-md2.txt' '$data/Brie
 check "the bad one is named in one line" is "$(grep -c '^nachtwache-cli: kaputt.txt.nachtwache: ' "$work/stderr")" 1
 check "the summary counts it" grep -q "2 von 3 Dateien fertig, 1 nicht bearbeitet" "$work/stderr"
 check "and nothing came of it" absent "$folder/kaputt.txt"
+
+echo "== converting and testing"
+fresh_folder convert
+rm "$folder/Brief.txt"
+printf 'neu\n' >"$work/new-password"
+before=$(snapshot "$folder")
+(cd "$folder" && "$program" -q -j 2 --test --password-file "$work/password" \
+    Brief-md2.txt.nachtwache Brief-md5.txt.nachtwache Brief-sha1.txt.nachtwache) >"$work/stdout"
+check "--test of the original's containers, status 0" is "$?" 0
+check "each looks right, no more: format 0100 cannot prove it" is "$(sort "$work/stdout")" \
+    "$(for hash in md2 md5 sha1; do
+        echo "Brief-$hash.txt.nachtwache: sieht richtig aus (Format 0100 kann es nicht beweisen)"
+    done)"
+check "and writes nothing" is "$(snapshot "$folder")" "$before"
+(cd "$folder" && "$program" --convert --password-file "$work/password" \
+    --new-password-file "$work/password" Brief-md5.txt.nachtwache) 2>"$work/stderr"
+check "the given-away password as the new one: status 1" is "$?" 1
+check "is refused, said why" grep -q "Brief-md5.txt.nachtwache: Das neue Passwort ist das bisherige" \
+    "$work/stderr"
+check "and changes nothing" is "$(snapshot "$folder")" "$before"
+(cd "$folder" && "$program" -q -j 2 --convert --password-file "$work/password" \
+    --new-password-file "$work/new-password" \
+    Brief-md2.txt.nachtwache Brief-md5.txt.nachtwache Brief-sha1.txt.nachtwache)
+check "--convert of the three with -j 2, status 0" is "$?" 0
+check "leaves the same names, and no others" is "$(ls -A "$folder" | tr '\n' ' ')" \
+    "Brief-md2.txt.nachtwache Brief-md5.txt.nachtwache Brief-sha1.txt.nachtwache "
+check "each now the strong container" is \
+    "$(head -qc 24 "$folder"/*.nachtwache)" "$(printf 'NACHTWACHE_by_QX02000001%.0s' 1 2 3)"
+(cd "$folder" && "$program" -j 2 --test --password-file "$work/new-password" - \
+    Brief-md2.txt.nachtwache Brief-sha1.txt.nachtwache <"$folder/Brief-md5.txt.nachtwache") \
+    >"$work/stdout" 2>/dev/null
+check "--test with the new password, a pipe among them: status 0" is "$?" 0
+check "each in order, said so" is "$(sort "$work/stdout" | tr '\n' '|')" \
+    "-: in Ordnung|Brief-md2.txt.nachtwache: in Ordnung|Brief-sha1.txt.nachtwache: in Ordnung|"
+(cd "$folder" && "$program" --test --password-file "$work/password" Brief-md2.txt.nachtwache) \
+    >"$work/stdout" 2>"$work/stderr"
+check "--test with the old password: status 1" is "$?" 1
+check "nothing on standard output" is "$(cat "$work/stdout")" ""
+check "the wrong password on standard error" grep -q "Das Passwort ist falsch" "$work/stderr"
+(cd "$folder" && on_terminal expect:'Bisheriges Passwort' type:'neu\n' \
+    expect:'Neues Passwort' type:'anders\n' expect:wiederholen type:'anders\n' \
+    -- --convert --hash md5 Brief-md5.txt.nachtwache)
+check "typed on a terminal, back to md5: status 0" is "$?" 0
+printf 'anders\n' >"$work/other-password"
+(cd "$folder" && "$program" -q -d --password-file "$work/other-password" -o - \
+    Brief-md5.txt.nachtwache) >"$work/stdout"
+check "which opens with the typed password to the letter" same "$work/stdout" "$data/Brief.txt"
+check "and is the original's md5 container" is "$(head -c 24 "$folder/Brief-md5.txt.nachtwache")" \
+    "$(head -c 24 "$data/Brief-md5.txt.nachtwache")"
+before=$(snapshot "$folder")
+(cd "$folder" && "$program" --convert --password-file "$work/new-password" --new-password-fd 3 \
+    Brief-sha1.txt.nachtwache 3<&-) 2>"$work/stderr"
+check "--new-password-fd of a closed descriptor: status 1" is "$?" 1
+check "is said" grep -q "Der Dateideskriptor 3 ist nicht geöffnet" "$work/stderr"
+check "and changes nothing" is "$(snapshot "$folder")" "$before"
+(cd "$folder" && "$program" -q --convert --password-file "$work/new-password" \
+    --new-password-fd 1500 Brief-sha1.txt.nachtwache 1500<"$work/other-password")
+check "--new-password-fd beyond the first 1024 descriptors: status 0" is "$?" 0
+(cd "$folder" && "$program" --test --password-file "$work/other-password" Brief-sha1.txt.nachtwache) \
+    >"$work/stdout"
+check "the new password opens it" is "$(cat "$work/stdout")" "Brief-sha1.txt.nachtwache: in Ordnung"
+printf '\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c\n' >"$work/cyrillic-password"
+before=$(snapshot "$folder")
+(cd "$folder" && "$program" --convert --hash md5 --password-file "$work/other-password" \
+    --new-password-file "$work/cyrillic-password" Brief-sha1.txt.nachtwache) 2>"$work/stderr"
+check "a new password beyond Windows-1252 for md5: status 1" is "$?" 1
+check "is refused by the rule, which names the strong container" grep -q -- "--hash argon2id" \
+    "$work/stderr"
+check "and changes nothing" is "$(snapshot "$folder")" "$before"
+(cd "$folder" && "$program" --test --password-file "$work/other-password" \
+    Brief-sha1.txt.nachtwache >&-) 2>"$work/stderr"
+check "--test with standard output closed: status 1, its verdict would be lost" is "$?" 1
+check "which it says" grep -q "Standardausgabe (Dateideskriptor 1) ist nicht geöffnet; --test" \
+    "$work/stderr"
+(cd "$folder" && on_terminal -- --convert --password-file "$work/password" -)
+check "--convert from standard input: status 1" is "$?" 1
+check "is refused, said why" grep -q "die Standardeingabe (-) hat keinen" "$work/transcript"
 
 echo "== twenty files at once"
 mkdir -p "$work/twenty" "$work/single"

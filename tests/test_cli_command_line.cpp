@@ -33,8 +33,9 @@ TEST(CliCommandLine, ReadsEveryOption) {
     EXPECT_EQ(request.output, "aus.bin");
     EXPECT_EQ(request.jobs, 2);
     EXPECT_TRUE(request.quiet);
-    EXPECT_EQ(request.passwordDescriptor, 3);
-    EXPECT_FALSE(request.passwordFile);
+    EXPECT_EQ(request.password.descriptor, 3);
+    EXPECT_FALSE(request.password.file);
+    EXPECT_FALSE(request.newPassword.given());
     EXPECT_EQ(request.files, std::vector<std::string>{"Brief.txt"});
 
     const CliRequest defaults = Accepted({"a.nachtwache", "b.txt"});
@@ -122,7 +123,58 @@ INSTANTIATE_TEST_SUITE_P(
                     "nicht dazu."},
         RefusedCall{{"--info", "--force", "a"},
                     "--info liest kein Passwort und schreibt keine Datei; --force passt nicht "
-                    "dazu."}));
+                    "dazu."},
+        RefusedCall{{"--info", "--convert", "a"},
+                    "--info liest kein Passwort und schreibt keine Datei; --convert passt nicht "
+                    "dazu."},
+        RefusedCall{{"--test", "--info", "a"},
+                    "--info liest kein Passwort und schreibt keine Datei; --test passt nicht "
+                    "dazu."},
+        RefusedCall{{"--info", "--new-password-fd", "3", "a"},
+                    "--info liest kein Passwort und schreibt keine Datei; --new-password-fd "
+                    "passt nicht dazu."},
+        RefusedCall{{"--convert", "--test", "a"}, "--convert und --test schließen einander aus."},
+        RefusedCall{{"--convert", "-e", "a"}, "-e und --convert schließen einander aus."},
+        RefusedCall{{"--test", "-d", "a"}, "-d und --test schließen einander aus."},
+        RefusedCall{{"--convert", "-o", "x", "a"},
+                    "--convert schreibt jeden neuen Container unter dem Namen des alten; -o "
+                    "passt nicht dazu."},
+        RefusedCall{{"--convert", "-"},
+                    "--convert ersetzt Container unter ihrem Namen; die Standardeingabe (-) hat "
+                    "keinen."},
+        RefusedCall{{"--test", "-o", "-", "a"},
+                    "--test prüft jeden Container, wie er ist, und schreibt nichts; -o passt "
+                    "nicht dazu."},
+        RefusedCall{{"--test", "--hash", "md5", "a"},
+                    "--test prüft jeden Container, wie er ist, und schreibt nichts; --hash passt "
+                    "nicht dazu."},
+        RefusedCall{{"--new-password-file", "p", "a.nachtwache"},
+                    "--new-password-file gilt nur mit --convert."},
+        RefusedCall{{"--test", "--new-password-fd", "3", "a"},
+                    "--new-password-fd gilt nur mit --convert."},
+        RefusedCall{{"--convert", "--new-password-file", "p", "--new-password-fd", "3", "a"},
+                    "--new-password-file und --new-password-fd schließen einander aus."},
+        RefusedCall{{"--convert", "--new-password-fd", "drei", "a"},
+                    "--new-password-fd verlangt die Nummer eines Dateideskriptors."}));
+
+// Converting moves old containers to the strong one unless --hash says otherwise, whatever
+// the desktop program would choose; the new password comes from its own options.
+TEST(CliCommandLine, ConvertAndTestAreDirections) {
+    const CliRequest converting = Accepted({"--convert", "a.nachtwache", "b.nachtwache"});
+    EXPECT_EQ(converting.direction, RunDirection::Convert);
+    EXPECT_EQ(converting.algorithm, Algorithm::Argon2id);
+
+    const CliRequest scripted = Accepted({"--convert", "--hash", "md5", "--password-file", "alt",
+                                          "--new-password-fd", "4", "a.nachtwache"});
+    EXPECT_EQ(scripted.algorithm, Algorithm::Md5);
+    EXPECT_EQ(scripted.password.file, "alt");
+    EXPECT_EQ(scripted.newPassword.descriptor, 4);
+    EXPECT_FALSE(scripted.newPassword.file);
+
+    const CliRequest testing = Accepted({"--test", "-j", "2", "a.nachtwache", "-"});
+    EXPECT_EQ(testing.direction, RunDirection::Test);
+    EXPECT_FALSE(testing.algorithm);
+}
 
 // --info takes any names and standard input without a direction; -q and -j do no harm.
 TEST(CliCommandLine, InfoIsAnActionOfItsOwn) {
@@ -178,6 +230,22 @@ TEST(CliPlan, PasswordFitsTheStrictestFile) {
     const Plan forced = MakePlan(Accepted({"-e", "a.nachtwache"}), {});
     EXPECT_EQ(PurposeOf(forced), PasswordPurpose::NewContainer);
     EXPECT_EQ(PromptOf(forced), QString::fromUtf8("Passwort zum Verschlüsseln: "));
+}
+
+// A test writes nothing, not even to standard output, which may be a terminal; converting
+// asks the current password once and the new one by the target's rules.
+TEST(CliPlan, TestAndConvertWriteNoStream) {
+    const Plan testing = MakePlan(Accepted({"--test", "-"}), {false, true});
+    const FileJob piped = OnlyJob(testing);
+    EXPECT_EQ(piped.request.sourceDescriptor, STDIN_FILENO);
+    EXPECT_EQ(piped.request.outputDescriptor, -1);
+    EXPECT_EQ(PurposeOf(testing), PasswordPurpose::OpenContainer);
+
+    const Plan converting = MakePlan(Accepted({"--convert", "a.nachtwache"}), {});
+    EXPECT_EQ(OnlyJob(converting).request.outputDescriptor, -1);
+    EXPECT_EQ(PurposeOf(converting, Algorithm::Argon2id), PasswordPurpose::OpenContainer);
+    EXPECT_EQ(NewPasswordPurpose(Algorithm::Argon2id), PasswordPurpose::NewStrongContainer);
+    EXPECT_EQ(NewPasswordPurpose(Algorithm::Sha1), PasswordPurpose::NewContainer);
 }
 
 }  // namespace

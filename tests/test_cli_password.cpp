@@ -143,10 +143,10 @@ TEST(CliSecretLine, StopsWhenAsked) {
     EXPECT_TRUE(line.bytes.empty());
 }
 
-CliRequest FromDescriptor(int fd) {
-    CliRequest request;
-    request.passwordDescriptor = fd;
-    return request;
+PasswordSource FromDescriptor(int fd) {
+    PasswordSource source;
+    source.descriptor = fd;
+    return source;
 }
 
 TEST(CliGivenPassword, IsCheckedBeforeAnyFile) {
@@ -210,8 +210,8 @@ TEST(CliGivenPassword, IsCheckedBeforeAnyFile) {
         << qPrintable(longRefused.refusal);
 
     TempFolder folder;
-    CliRequest missing;
-    missing.passwordFile = folder / "fehlt";
+    PasswordSource missing;
+    missing.file = folder / "fehlt";
     EXPECT_EQ(ReadGivenPassword(missing, PasswordPurpose::OpenContainer, nullptr).state,
               PasswordState::Refused);
 }
@@ -322,6 +322,49 @@ TEST(CliSession, WithoutATerminalNoPasswordIsAskedAgain) {
         EXPECT_EQ(policy.doubt, row.doubt) << row.typed << row.files << row.force;
         EXPECT_EQ(policy.retries, 0) << row.typed << row.files << row.force;
     }
+}
+
+// Converting: the new password has a source of its own, read once for the whole call by
+// the target's rules; the current one is not disturbed by it. One refused fails the files
+// that need it, one cancelled ends the call.
+TEST(CliSession, TheNewPasswordIsReadOnceFromItsOwnSource) {
+    SessionSetup setup;
+    setup.newPurpose = PasswordPurpose::NewContainer;
+    int currentReads = 0;
+    std::vector<PasswordPurpose> newReads;
+    Session session(
+        setup, std::nullopt,
+        [&currentReads](PasswordPurpose, Terminal *) {
+            ++currentReads;
+            return Known("alt");
+        },
+        [&newReads](PasswordPurpose purpose, Terminal *) {
+            newReads.push_back(purpose);
+            return Known("neu");
+        });
+    for (int file = 0; file < 3; ++file) {
+        const std::optional<SecretBytes> current = session.password();
+        const std::optional<SecretBytes> next = session.newPassword();
+        ASSERT_TRUE(current && next);
+        EXPECT_EQ(TextOf(*current), "alt");
+        EXPECT_EQ(TextOf(*next), "neu");
+    }
+    EXPECT_EQ(currentReads, 1);
+    EXPECT_EQ(newReads, std::vector<PasswordPurpose>{PasswordPurpose::NewContainer});
+
+    Session refused({}, std::nullopt, {}, [](PasswordPurpose, Terminal *) {
+        return CallPassword{PasswordState::Refused, {}, QStringLiteral("zu kurz")};
+    });
+    EXPECT_FALSE(refused.newPassword());
+    EXPECT_TRUE(refused.passwordRefused());
+    EXPECT_FALSE(refused.stopping());
+
+    Session cancelled({}, std::nullopt, {}, [](PasswordPurpose, Terminal *) {
+        return CallPassword{PasswordState::Cancelled, {}, {}};
+    });
+    EXPECT_FALSE(cancelled.newPassword());
+    EXPECT_FALSE(cancelled.passwordRefused());
+    EXPECT_TRUE(cancelled.stopping());
 }
 
 // A renamed container that is not encrypted again leaves the call with nothing to encrypt:

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "crypt/Format0200.h"
+#include "formats/StrongContainer.h"
 #include "support/TempFolder.h"
 
 namespace nachtwache::format0200 {

@@ -96,5 +96,55 @@ TEST(PasswordBytes, OpeningFollowsTheOriginalRule) {
     EXPECT_EQ(TextOf(Utf8Password(typed)), "Schl\xc3\xbcssel\xe2\x82\xac");
 }
 
+struct ReuseCase {
+    const char *what;
+    FormatTraits source;
+    std::string current;
+    std::string next;
+    bool refused;
+};
+
+class ReusedPassword : public testing::TestWithParam<ReuseCase> {};
+
+// The original's container gives its password away: that password cannot protect the new
+// one. The strong container keeps it, so the same password there only renews salt and key.
+TEST_P(ReusedPassword, IsRefusedOnlyWhereTheSourceGaveItAway) {
+    const ReuseCase &row = GetParam();
+    const std::optional<Refusal> refusal =
+        ReusedPasswordRefusal(row.source, Secret(row.current), Secret(row.next), "alt.nachtwache");
+    ASSERT_EQ(refusal.has_value(), row.refused) << row.what;
+    if (refusal) {
+        EXPECT_EQ(refusal->reason, Reason::PasswordGivenAway);
+        EXPECT_EQ(refusal->name, "alt.nachtwache");
+        EXPECT_FALSE(Sentence(*refusal).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReusedPassword,
+    testing::Values(
+        ReuseCase{"0100, the same", Format0100Traits, "geheim", "geheim", true},
+        ReuseCase{"0200, the same", Format0200Traits, "geheim", "geheim", false},
+        ReuseCase{"0100, another", Format0100Traits, "geheim", "Geheim", false},
+        ReuseCase{"0100, a longer one", Format0100Traits, "geheim", "geheim1", false},
+        ReuseCase{"0100, a shorter one", Format0100Traits, "geheim1", "geheim", false},
+        ReuseCase{"0100, both empty", Format0100Traits, "", "", true},
+        // The same text typed composed and decomposed: the strong container keys both alike.
+        ReuseCase{"0100, the same in another normal form", Format0100Traits, "K\xc3\xa4se",
+                  "Ka\xcc\x88se", true},
+        ReuseCase{"0100, the same bytes that are no text", Format0100Traits, "Schl\xfcssel",
+                  "Schl\xfcssel", true},
+        ReuseCase{"0100, other bytes that are no text", Format0100Traits, "Schl\xfcssel",
+                  "Schl\xfdssel", false}));
+
+TEST(SameSecret, ComparesLengthAndEveryByte) {
+    EXPECT_TRUE(SameSecret(Secret(""), Secret("")));
+    EXPECT_TRUE(SameSecret(Secret("abc"), Secret("abc")));
+    EXPECT_FALSE(SameSecret(Secret("abc"), Secret("abd")));
+    EXPECT_FALSE(SameSecret(Secret("xbc"), Secret("abc")));
+    EXPECT_FALSE(SameSecret(Secret("abc"), Secret("abcd")));
+    EXPECT_FALSE(SameSecret(Secret(""), Secret("a")));
+}
+
 }  // namespace
 }  // namespace nachtwache

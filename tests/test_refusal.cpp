@@ -112,6 +112,7 @@ TEST(RefusalSentence, EveryReasonButACancelHasOne) {
                                 Reason::StreamWriteFailed,
                                 Reason::StreamSourceChanged,
                                 Reason::PasswordNotUtf8,
+                                Reason::PasswordGivenAway,
                                 Reason::AlreadyEncrypted,
                                 Reason::WrongPassword,
                                 Reason::Damaged,

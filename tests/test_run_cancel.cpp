@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "crypt/Format0200.h"
+#include "formats/StrongContainer.h"
 #include "forms/PassWortFRM.h"
 #include "forms/SecretLineEdit.h"
 #include "run/PasswordRule.h"

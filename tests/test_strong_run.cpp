@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "crypt/Format0200.h"
 #include "formats/Format0100.h"
+#include "formats/StrongContainer.h"
 #include "run/Module1.h"
 #include "run/PasswordRule.h"
 #include "support/ScriptedRun.h"

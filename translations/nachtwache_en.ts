@@ -7,6 +7,18 @@
         <source>Der Arbeitsspeicher reichte nicht; die Datei wurde nicht fertig bearbeitet.</source>
         <translation>There was not enough memory; the file was not finished.</translation>
     </message>
+    <message>
+        <source>%1: in Ordnung</source>
+        <translation>%1: OK</translation>
+    </message>
+    <message>
+        <source>%1: sieht richtig aus (Format 0100 kann es nicht beweisen)</source>
+        <translation>%1: looks right (format 0100 cannot prove it)</translation>
+    </message>
+    <message>
+        <source>Das Ergebnis ließ sich nicht auf die Standardausgabe schreiben: %1</source>
+        <translation>The result could not be written to standard output: %1</translation>
+    </message>
 </context>
 <context>
     <name>CallPassword</name>
@@ -102,8 +114,8 @@
         <translation>The libsodium library cannot be started.</translation>
     </message>
     <message>
-        <source>Die Standardausgabe (Dateideskriptor 1) ist nicht geöffnet; --info schreibt dorthin.</source>
-        <translation>Standard output (file descriptor 1) is not open; --info writes there.</translation>
+        <source>Die Standardausgabe (Dateideskriptor 1) ist nicht geöffnet; %1 schreibt dorthin.</source>
+        <translation>Standard output (file descriptor 1) is not open; %1 writes there.</translation>
     </message>
 </context>
 <context>
@@ -134,10 +146,6 @@
     <message>
         <source>NAME</source>
         <translation>NAME</translation>
-    </message>
-    <message>
-        <source>md2, md5 oder sha1 (Hash des Originals), argon2id (der starke Container, den nur Nachtwache 2.1 und neuer liest); ohne Angabe die Wahl des Desktop-Programms, ohne sie md2</source>
-        <translation>md2, md5 or sha1 (the original&apos;s hash), argon2id (the strong container, which only Nachtwache 2.1 and newer reads); default: the desktop program&apos;s choice, or md2</translation>
     </message>
     <message>
         <source>PFAD</source>
@@ -188,24 +196,12 @@
         <translation>The option --%1 may be given only once.</translation>
     </message>
     <message>
-        <source>-e und -d schließen einander aus.</source>
-        <translation>-e and -d cannot be used together.</translation>
-    </message>
-    <message>
         <source>Unbekannter Hash &quot;%1&quot;; möglich sind md2, md5, sha1 und argon2id.</source>
         <translation>Unknown hash &quot;%1&quot;; use md2, md5, sha1 or argon2id.</translation>
     </message>
     <message>
         <source>-j verlangt eine Zahl ab 1.</source>
         <translation>-j needs a number of 1 or more.</translation>
-    </message>
-    <message>
-        <source>--password-file und --password-fd schließen einander aus.</source>
-        <translation>--password-file and --password-fd cannot be used together.</translation>
-    </message>
-    <message>
-        <source>--password-fd verlangt die Nummer eines Dateideskriptors.</source>
-        <translation>--password-fd needs the number of a file descriptor.</translation>
     </message>
     <message>
         <source>Keine Datei angegeben.</source>
@@ -276,6 +272,62 @@ More in: man nachtwache-cli
     <message>
         <source>--info schreibt ohne Passwort je DATEI eine Zeile auf die Standardausgabe: &quot;NAME: FORMAT; VERFAHREN; LÄNGE&quot;, bei Format 0100 mit &quot;; schwach (...)&quot;, oder &quot;NAME: kein Nachtwache-Container (GRUND)&quot;. Die Beschreibung folgt dem letzten Doppelpunkt der Zeile, ihre Felder trennen Semikolons. Aus einer Pipe ist die Länge nur bekannt, wenn sie in den ersten 64 KiB endet. Rückgabewert 0 nur, wenn jede DATEI ein Container ist.</source>
         <translation>--info writes one line per FILE to standard output, without a password: &quot;NAME: FORMAT; METHOD; LENGTH&quot;, for format 0100 followed by &quot;; weak (...)&quot;, or &quot;NAME: not a Nachtwache container (REASON)&quot;. The description follows the last colon of the line, and semicolons separate its fields. From a pipe the length is known only when it ends within its first 64 KiB. Exit status 0 only when every FILE is a container.</translation>
+    </message>
+    <message>
+        <source>jeden Container DATEI durch einen neuen mit neuem Passwort ersetzen, der Art, die --hash nennt (ohne Angabe argon2id)</source>
+        <translation>replace each container FILE with a new one with a new password, of the kind --hash names (argon2id if not given)</translation>
+    </message>
+    <message>
+        <source>jeden Container DATEI ganz lesen und prüfen, ohne etwas zu schreiben</source>
+        <translation>read each container FILE to its end and check it, writing nothing</translation>
+    </message>
+    <message>
+        <source>md2, md5 oder sha1 (Hash des Originals), argon2id (der starke Container, den nur Nachtwache 2.1 und neuer liest); ohne Angabe die Wahl des Desktop-Programms, ohne sie md2, mit --convert argon2id</source>
+        <translation>md2, md5 or sha1 (the original&apos;s hash), argon2id (the strong container, which only Nachtwache 2.1 and newer reads); default: the desktop program&apos;s choice, or md2; argon2id with --convert</translation>
+    </message>
+    <message>
+        <source>mit --convert: das neue Passwort ist die erste Zeile von PFAD</source>
+        <translation>with --convert: the new password is the first line of PATH</translation>
+    </message>
+    <message>
+        <source>mit --convert: das neue Passwort ist die erste Zeile, die aus Dateideskriptor N kommt</source>
+        <translation>with --convert: the new password is the first line that comes from file descriptor N</translation>
+    </message>
+    <message>
+        <source>%1 und %2 schließen einander aus.</source>
+        <translation>%1 and %2 cannot be used together.</translation>
+    </message>
+    <message>
+        <source>--convert schreibt jeden neuen Container unter dem Namen des alten; -o passt nicht dazu.</source>
+        <translation>--convert writes each new container under the old one&apos;s name; -o does not go with it.</translation>
+    </message>
+    <message>
+        <source>--test prüft jeden Container, wie er ist, und schreibt nichts; %1 passt nicht dazu.</source>
+        <translation>--test checks each container as it is and writes nothing; %1 does not go with it.</translation>
+    </message>
+    <message>
+        <source>%1 gilt nur mit --convert.</source>
+        <translation>%1 applies only with --convert.</translation>
+    </message>
+    <message>
+        <source>%1 verlangt die Nummer eines Dateideskriptors.</source>
+        <translation>%1 needs the number of a file descriptor.</translation>
+    </message>
+    <message>
+        <source>--convert ersetzt Container unter ihrem Namen; die Standardeingabe (-) hat keinen.</source>
+        <translation>--convert replaces containers under their names; standard input (-) has none.</translation>
+    </message>
+    <message>
+        <source>--convert ersetzt jeden Container DATEI durch einen neuen mit neuem Passwort; der neue nimmt den Namen des alten erst ein, wenn er vollständig auf der Platte liegt, bis dahin bleibt der alte unverändert. So wandern alte Container in das starke Format: nachtwache-cli --convert *.nachtwache. Die Blöcke des alten Containers bleiben auf der Platte, bis sie überschrieben werden; Kopien, Sicherungen, Journale und SSDs können sie behalten. Das Passwort eines Containers im Format 0100 ist preisgegeben und taugt nicht als neues.</source>
+        <translation>--convert replaces each container FILE with a new one with a new password; the new one takes the old one&apos;s name only once it is complete on the disk, and until then the old one stays unchanged. This moves old containers to the strong format: nachtwache-cli --convert *.nachtwache. The old container&apos;s blocks stay on the disk until they are overwritten; copies, backups, journals and SSDs may keep them. The password of a container of format 0100 is given away and will not do as the new one.</translation>
+    </message>
+    <message>
+        <source>--test liest jeden Container DATEI (auch &quot;-&quot;) ganz und schreibt nichts; für jeden, der besteht, eine Zeile auf die Standardausgabe: &quot;NAME: in Ordnung&quot; (Format 0200: jeder Datensatz ist echt) oder &quot;NAME: sieht richtig aus (Format 0100 kann es nicht beweisen)&quot;, denn Format 0100 hat nichts, was Passwort und Inhalt bestätigt. Rückgabewert 0 nur, wenn jeder Container besteht.</source>
+        <translation>--test reads each container FILE (also &quot;-&quot;) to its end and writes nothing; for each one that passes, one line on standard output: &quot;NAME: OK&quot; (format 0200: every record is authentic) or &quot;NAME: looks right (format 0100 cannot prove it)&quot;, since format 0100 holds nothing that confirms password and content. Exit status 0 only when every container passes.</translation>
+    </message>
+    <message>
+        <source>Mit --convert folgt ihm das neue, ebenso zweimal, wenn --new-password-file und --new-password-fd es nicht geben.</source>
+        <translation>With --convert the new one follows, also twice, unless --new-password-file or --new-password-fd gives it.</translation>
     </message>
 </context>
 <context>
@@ -581,6 +633,18 @@ It applies until Nachtwache is closed.</translation>
         <source>%1: Die Eingabedatei ist die Standardausgabe selbst; sie würde ihre eigene Ausgabe lesen.</source>
         <translation>%1: the input file is standard output itself; it would read its own output.</translation>
     </message>
+    <message>
+        <source>Bisheriges Passwort: </source>
+        <translation>Current password: </translation>
+    </message>
+    <message>
+        <source>Passwort zum Prüfen: </source>
+        <translation>Password to test: </translation>
+    </message>
+    <message>
+        <source>Neues Passwort: </source>
+        <translation>New password: </translation>
+    </message>
 </context>
 <context>
     <name>ProductInfo</name>
@@ -753,6 +817,10 @@ It applies until Nachtwache is closed.</translation>
         <source>unbekannter Dateityp</source>
         <translation>unknown file type</translation>
     </message>
+    <message>
+        <source>Das neue Passwort ist das bisherige. Ein Container im Format 0100 gibt sein Passwort preis; es schützt keinen neuen Container mehr.\n\nBitte ein anderes Passwort wählen. Es wurde nichts geschrieben.</source>
+        <translation>The new password is the current one. A container of format 0100 gives its password away; it protects no new container any more.\n\nPlease choose another password. Nothing was written.</translation>
+    </message>
 </context>
 <context>
     <name>Session</name>
@@ -787,6 +855,18 @@ It applies until Nachtwache is closed.</translation>
     <message>
         <source>Kein Terminal für die Passworteingabe: bitte --password-file oder --password-fd angeben.</source>
         <translation>No terminal to type the password on: please give --password-file or --password-fd.</translation>
+    </message>
+    <message>
+        <source>Kein Terminal für das neue Passwort: bitte --new-password-file oder --new-password-fd angeben.</source>
+        <translation>No terminal to type the new password on: please give --new-password-file or --new-password-fd.</translation>
+    </message>
+    <message>
+        <source>Trotzdem umwandeln?</source>
+        <translation>Convert anyway?</translation>
+    </message>
+    <message>
+        <source>Trotzdem prüfen?</source>
+        <translation>Test anyway?</translation>
     </message>
 </context>
 <context>

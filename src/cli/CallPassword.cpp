@@ -159,10 +159,10 @@ CallPassword AskOnTerminal(Terminal &terminal, PasswordPurpose purpose, const QS
             .arg(PasswordAttempts));
 }
 
-CallPassword ReadGivenPassword(const CliRequest &request, PasswordPurpose purpose,
+CallPassword ReadGivenPassword(const PasswordSource &source, PasswordPurpose purpose,
                                Terminal *terminal) {
-    if (request.passwordDescriptor) {
-        const int fd = *request.passwordDescriptor;
+    if (source.descriptor) {
+        const int fd = *source.descriptor;
         // Open now may mean opened by the program itself, in the place of a closed one.
         if (!OpenAtStart(fd) || ::fcntl(fd, F_GETFD) < 0) {
             return Refused(Text(QT_TRANSLATE_NOOP("CallPassword",
@@ -173,11 +173,11 @@ CallPassword ReadGivenPassword(const CliRequest &request, PasswordPurpose purpos
                               Text(QT_TRANSLATE_NOOP("CallPassword", "Dateideskriptor %1")).arg(fd),
                               purpose, terminal);
     }
-    const QString name = VisibleName(*request.passwordFile);
+    const QString name = VisibleName(*source.file);
     // Non-blocking, so that a FIFO nobody writes to cannot hold the open; the reading then
     // waits for its input where a signal can end the wait.
     const FileDescriptor file(
-        ::open(request.passwordFile->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        ::open(source.file->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!file.valid()) {
         return Refused(
             Text(QT_TRANSLATE_NOOP("CallPassword",

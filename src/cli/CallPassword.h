@@ -1,7 +1,8 @@
 #pragma once
 
-// The one password of a call: typed on the terminal, or given beforehand through
-// --password-file or --password-fd. Either way it passes the password dialog's checks.
+// The one password of a call (and, converting, the one new password): typed on the
+// terminal, or given beforehand through --password-file or --password-fd (or their
+// --new-password- twins). Either way it passes the password dialog's checks.
 
 #include <optional>
 
@@ -29,7 +30,7 @@ struct CallPassword {
 
 // The first line of the password file or descriptor. An empty password for new containers
 // is used only when the terminal confirms it.
-[[nodiscard]] CallPassword ReadGivenPassword(const CliRequest &request, PasswordPurpose purpose,
+[[nodiscard]] CallPassword ReadGivenPassword(const PasswordSource &source, PasswordPurpose purpose,
                                              Terminal *terminal);
 
 inline constexpr int PasswordAttempts = 3;

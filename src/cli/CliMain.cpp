@@ -18,8 +18,8 @@
 #include "cli/InfoRun.h"
 #include "cli/Plan.h"
 #include "cli/Session.h"
-#include "crypt/Format0200.h"
 #include "crypt/SecretStack.h"
+#include "crypt/Sodium.h"
 #include "io/ProcessStart.h"
 #include "routines/UiLanguage.h"
 #include "routines/VersionRoutines.h"
@@ -40,21 +40,19 @@ QString Text(const char *source) {
     return QCoreApplication::translate("CliMain", source);
 }
 
-// The numbers after --password-fd, read before anything parses the arguments properly,
-// since by then the program has opened descriptors of its own.
-std::vector<int> PasswordDescriptorsNamed(int argc, char **argv) {
-    std::vector<int> named;
-    constexpr std::string_view Option = "--password-fd";
+// The numbers after option, read before anything parses the arguments properly, since by
+// then the program has opened descriptors of its own.
+void DescriptorsNamed(std::string_view option, int argc, char **argv, std::vector<int> &named) {
     for (int index = 1; index < argc; ++index) {
         std::string_view argument = argv[index];
         if (argument == "--") {
             break;
         }
-        if (argument == Option && index + 1 < argc) {
+        if (argument == option && index + 1 < argc) {
             argument = argv[++index];
-        } else if (argument.starts_with(Option) && argument.size() > Option.size() &&
-                   argument[Option.size()] == '=') {
-            argument.remove_prefix(Option.size() + 1);
+        } else if (argument.starts_with(option) && argument.size() > option.size() &&
+                   argument[option.size()] == '=') {
+            argument.remove_prefix(option.size() + 1);
         } else {
             continue;
         }
@@ -64,6 +62,12 @@ std::vector<int> PasswordDescriptorsNamed(int argc, char **argv) {
             named.push_back(fd);
         }
     }
+}
+
+std::vector<int> PasswordDescriptorsNamed(int argc, char **argv) {
+    std::vector<int> named;
+    DescriptorsNamed("--password-fd", argc, argv, named);
+    DescriptorsNamed("--new-password-fd", argc, argv, named);
     return named;
 }
 
@@ -83,10 +87,21 @@ QString WhyNotTheStandardStreams(const Plan &plan) {
     return {};
 }
 
+// The lines of --info and --test go to standard output: one that was closed holds
+// /dev/null now, and would swallow them.
+QString WhyNoResults(const char *option) {
+    return OpenAtStart(STDOUT_FILENO)
+               ? QString()
+               : Text(QT_TRANSLATE_NOOP("CliMain",
+                                        "Die Standardausgabe (Dateideskriptor 1) ist nicht "
+                                        "geöffnet; %1 schreibt dorthin."))
+                     .arg(QString::fromLatin1(option));
+}
+
 // --password-fd 0 with "-": the password's line comes first on standard input, the data
 // after it, so the line is read before any file is looked at.
 bool PasswordPrecedesData(const CliRequest &request, const Plan &plan) {
-    return request.passwordDescriptor == STDIN_FILENO &&
+    return request.password.descriptor == STDIN_FILENO &&
            std::ranges::any_of(plan.jobs, [](const FileJob &job) {
                return job.request.sourceDescriptor == STDIN_FILENO;
            });
@@ -104,6 +119,20 @@ Algorithm AlgorithmFor(const CliRequest &request) {
     }
     AppSettingsStore store;
     return StoredAlgorithmChoice(store);
+}
+
+// The password's source is looked at only when a file needs it: a missing or wrong file is
+// named first. Without one, the terminal is asked.
+GivenPassword GivenFrom(const PasswordSource &source) {
+    if (!source.given()) {
+        return {};
+    }
+    return [source](PasswordPurpose purpose, Terminal *terminal) {
+        CallPassword read = ReadGivenPassword(source, purpose, terminal);
+        // Reading leaves pieces of the password in this thread's vector registers.
+        ClearVectorRegisters();
+        return read;
+    };
 }
 
 int Summarize(const std::vector<FileJob> &jobs, const std::vector<FileOutcome> &outcomes,
@@ -144,24 +173,16 @@ int Summarize(const std::vector<FileJob> &jobs, const std::vector<FileOutcome> &
 int Run(const CliRequest &request) {
     const Plan plan =
         MakePlan(request, {::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1});
-    if (const QString error = plan.error.isEmpty() ? WhyNotTheStandardStreams(plan) : plan.error;
-        !error.isEmpty()) {
+    QString error = plan.error.isEmpty() ? WhyNotTheStandardStreams(plan) : plan.error;
+    if (error.isEmpty() && plan.direction == RunDirection::Test) {
+        error = WhyNoResults("--test");
+    }
+    if (!error.isEmpty()) {
         Say(error);
         return static_cast<int>(ExitStatus::Failed);
     }
     ProgramState state;
     state.CryptAlgId = AlgorithmFor(request);
-    // The password's source is looked at only when a file needs it: a missing or wrong
-    // file is named first.
-    GivenPassword given;
-    if (request.passwordFile || request.passwordDescriptor) {
-        given = [&request](PasswordPurpose purpose, Terminal *terminal) {
-            CallPassword read = ReadGivenPassword(request, purpose, terminal);
-            // Reading leaves pieces of the password in this thread's vector registers.
-            ClearVectorRegisters();
-            return read;
-        };
-    }
     SessionSetup setup;
     setup.purpose = PurposeOf(plan, state.CryptAlgId);
     setup.prompt = PromptOf(plan);
@@ -171,7 +192,11 @@ int Run(const CliRequest &request) {
     setup.bytesTotal = plan.bytesTotal;
     setup.files = static_cast<int>(plan.jobs.size());
     setup.force = request.force;
-    Session session(setup, Terminal::Open(), std::move(given));
+    setup.direction = plan.direction;
+    setup.newPurpose = NewPasswordPurpose(state.CryptAlgId);
+    setup.newPrompt = NewPasswordPrompt();
+    Session session(setup, Terminal::Open(), GivenFrom(request.password),
+                    GivenFrom(request.newPassword));
     if (PasswordPrecedesData(request, plan)) {
         session.obtainPasswordNow();
     }
@@ -184,10 +209,8 @@ int Run(const CliRequest &request) {
 int Describe(const CliRequest &request) {
     const Plan plan = MakePlan(request, {::isatty(STDIN_FILENO) == 1, false});
     QString error = plan.error.isEmpty() ? WhyNotTheStandardStreams(plan) : plan.error;
-    if (error.isEmpty() && !OpenAtStart(STDOUT_FILENO)) {
-        error = Text(QT_TRANSLATE_NOOP("CliMain",
-                                       "Die Standardausgabe (Dateideskriptor 1) ist nicht "
-                                       "geöffnet; --info schreibt dorthin."));
+    if (error.isEmpty()) {
+        error = WhyNoResults("--info");
     }
     if (!error.isEmpty()) {
         Say(error);
@@ -219,7 +242,7 @@ int main(int argc, char **argv) {
         std::cerr << ProgramName << ": " << TranslationFile(AppFolder(), language)
                   << " is missing; the texts follow in German.\n";
     }
-    if (!format0200::StartLibsodium()) {
+    if (!crypto::StartLibsodium()) {
         Say(Text(
             QT_TRANSLATE_NOOP("CliMain", "Die Bibliothek libsodium lässt sich nicht starten.")));
         return static_cast<int>(ExitStatus::Failed);

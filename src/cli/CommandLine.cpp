@@ -34,6 +34,15 @@ const OptionRow OptionRows[] = {
      nullptr,
      QT_TRANSLATE_NOOP("CommandLine", "jede DATEI verschlüsseln, wie immer sie heißt")},
     {{"d", "decrypt"}, nullptr, QT_TRANSLATE_NOOP("CommandLine", "jede DATEI entschlüsseln")},
+    {{"convert"},
+     nullptr,
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "jeden Container DATEI durch einen neuen mit neuem Passwort ersetzen, "
+                       "der Art, die --hash nennt (ohne Angabe argon2id)")},
+    {{"test"},
+     nullptr,
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "jeden Container DATEI ganz lesen und prüfen, ohne etwas zu schreiben")},
     {{"info"},
      nullptr,
      QT_TRANSLATE_NOOP("CommandLine",
@@ -45,7 +54,7 @@ const OptionRow OptionRows[] = {
          "CommandLine",
          "md2, md5 oder sha1 (Hash des Originals), argon2id (der starke Container, den nur "
          "Nachtwache 2.1 und neuer liest); ohne Angabe die Wahl des Desktop-Programms, ohne "
-         "sie md2")},
+         "sie md2, mit --convert argon2id")},
     {{"o", "output"},
      QT_TRANSLATE_NOOP("CommandLine", "PFAD"),
      QT_TRANSLATE_NOOP("CommandLine",
@@ -58,6 +67,15 @@ const OptionRow OptionRows[] = {
      QT_TRANSLATE_NOOP("CommandLine", "N"),
      QT_TRANSLATE_NOOP("CommandLine",
                        "das Passwort ist die erste Zeile, die aus Dateideskriptor N kommt")},
+    {{"new-password-file"},
+     QT_TRANSLATE_NOOP("CommandLine", "PFAD"),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "mit --convert: das neue Passwort ist die erste Zeile von PFAD")},
+    {{"new-password-fd"},
+     QT_TRANSLATE_NOOP("CommandLine", "N"),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "mit --convert: das neue Passwort ist die erste Zeile, die aus "
+                       "Dateideskriptor N kommt")},
     {{"j", "jobs"},
      QT_TRANSLATE_NOOP("CommandLine", "N"),
      QT_TRANSLATE_NOOP("CommandLine",
@@ -74,6 +92,22 @@ const OptionRow OptionRows[] = {
 QCommandLineOption OptionOf(const OptionRow &row) {
     return row.valueName == nullptr ? QCommandLineOption(row.names, row.said())
                                     : QCommandLineOption(row.names, row.said(), row.value());
+}
+
+// An option as a call writes it: its letter where it has one ("-o"), else its word.
+QString Shown(const QString &name) {
+    for (const OptionRow &row : OptionRows) {
+        if (row.names.contains(name)) {
+            const QString &first = row.names.first();
+            return (first.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + first;
+        }
+    }
+    return QStringLiteral("--") + name;
+}
+
+QString Exclusive(const QString &first, const QString &second) {
+    return Text(QT_TRANSLATE_NOOP("CommandLine", "%1 und %2 schließen einander aus."))
+        .arg(first, second);
 }
 
 std::string BytesOf(const QString &argument) {
@@ -152,30 +186,80 @@ private:
             return {};
         }
         for (const char *name :
-             {"encrypt", "decrypt", "hash", "output", "password-file", "password-fd", "force"}) {
+             {"encrypt", "decrypt", "convert", "test", "hash", "output", "password-file",
+              "password-fd", "new-password-file", "new-password-fd", "force"}) {
             if (parser_.isSet(name)) {
-                const QString shown = QString::fromLatin1(name);
                 return Text(QT_TRANSLATE_NOOP("CommandLine",
                                               "--info liest kein Passwort und schreibt keine "
                                               "Datei; %1 passt nicht dazu."))
-                    .arg((shown == "encrypt" || shown == "decrypt" || shown == "output"
-                              ? QStringLiteral("-") + shown.front()
-                              : QStringLiteral("--") + shown));
+                    .arg(Shown(QString::fromLatin1(name)));
+            }
+        }
+        return {};
+    }
+
+    QString readDirection() {
+        QStringList actions;
+        for (const char *name : {"encrypt", "decrypt", "convert", "test"}) {
+            if (parser_.isSet(name)) {
+                actions << Shown(QString::fromLatin1(name));
+            }
+        }
+        if (actions.size() > 1) {
+            return Exclusive(actions[0], actions[1]);
+        }
+        request_.direction = parser_.isSet("encrypt")   ? RunDirection::Encrypt
+                             : parser_.isSet("decrypt") ? RunDirection::Decrypt
+                             : parser_.isSet("convert") ? RunDirection::Convert
+                             : parser_.isSet("test")    ? RunDirection::Test
+                                                        : RunDirection::ByName;
+        return {};
+    }
+
+    // A converted container takes the old one's place, and a test writes nothing: neither
+    // has an output to name. The new password is a conversion's alone.
+    QString readReplacing() {
+        const bool converts = request_.direction == RunDirection::Convert;
+        if (converts && parser_.isSet("output")) {
+            return Text(QT_TRANSLATE_NOOP("CommandLine",
+                                          "--convert schreibt jeden neuen Container unter dem "
+                                          "Namen des alten; -o passt nicht dazu."));
+        }
+        if (request_.direction == RunDirection::Test) {
+            for (const char *name : {"output", "hash"}) {
+                if (parser_.isSet(name)) {
+                    return Text(QT_TRANSLATE_NOOP("CommandLine",
+                                                  "--test prüft jeden Container, wie er ist, "
+                                                  "und schreibt nichts; %1 passt nicht dazu."))
+                        .arg(Shown(QString::fromLatin1(name)));
+                }
+            }
+        }
+        for (const char *name : {"new-password-file", "new-password-fd"}) {
+            if (!converts && parser_.isSet(name)) {
+                return Text(QT_TRANSLATE_NOOP("CommandLine", "%1 gilt nur mit --convert."))
+                    .arg(Shown(QString::fromLatin1(name)));
             }
         }
         return {};
     }
 
     QString readOptions() {
-        if (const QString problem = readInfo(); !problem.isEmpty()) {
+        for (const auto step : {&Reading::readInfo, &Reading::readDirection,
+                                &Reading::readReplacing, &Reading::readHashAndJobs}) {
+            if (const QString problem = (this->*step)(); !problem.isEmpty()) {
+                return problem;
+            }
+        }
+        if (const QString problem =
+                readPasswordSource("password-file", "password-fd", request_.password);
+            !problem.isEmpty()) {
             return problem;
         }
-        if (parser_.isSet("encrypt") && parser_.isSet("decrypt")) {
-            return Text(QT_TRANSLATE_NOOP("CommandLine", "-e und -d schließen einander aus."));
-        }
-        request_.direction = parser_.isSet("encrypt")   ? RunDirection::Encrypt
-                             : parser_.isSet("decrypt") ? RunDirection::Decrypt
-                                                        : RunDirection::ByName;
+        return readPasswordSource("new-password-file", "new-password-fd", request_.newPassword);
+    }
+
+    QString readHashAndJobs() {
         request_.quiet = parser_.isSet("quiet");
         request_.force = parser_.isSet("force");
         if (parser_.isSet("hash")) {
@@ -186,6 +270,9 @@ private:
                                               "sha1 und argon2id."))
                     .arg(parser_.value("hash"));
             }
+        } else if (request_.direction == RunDirection::Convert) {
+            // Old containers move to the strong one, whatever the desktop would make.
+            request_.algorithm = Algorithm::Argon2id;
         }
         if (parser_.isSet("jobs")) {
             const auto jobs = NumberIn(parser_.value("jobs"), 1);
@@ -194,22 +281,23 @@ private:
             }
             request_.jobs = *jobs;
         }
-        return readPasswordSource();
+        return {};
     }
 
-    QString readPasswordSource() {
-        if (parser_.isSet("password-file") && parser_.isSet("password-fd")) {
-            return Text(QT_TRANSLATE_NOOP(
-                "CommandLine", "--password-file und --password-fd schließen einander aus."));
+    QString readPasswordSource(const QString &fileOption, const QString &descriptorOption,
+                               PasswordSource &source) {
+        if (parser_.isSet(fileOption) && parser_.isSet(descriptorOption)) {
+            return Exclusive(Shown(fileOption), Shown(descriptorOption));
         }
-        if (parser_.isSet("password-file")) {
-            request_.passwordFile = BytesOf(parser_.value("password-file"));
+        if (parser_.isSet(fileOption)) {
+            source.file = BytesOf(parser_.value(fileOption));
         }
-        if (parser_.isSet("password-fd")) {
-            request_.passwordDescriptor = NumberIn(parser_.value("password-fd"), 0);
-            if (!request_.passwordDescriptor) {
-                return Text(QT_TRANSLATE_NOOP(
-                    "CommandLine", "--password-fd verlangt die Nummer eines Dateideskriptors."));
+        if (parser_.isSet(descriptorOption)) {
+            source.descriptor = NumberIn(parser_.value(descriptorOption), 0);
+            if (!source.descriptor) {
+                return Text(QT_TRANSLATE_NOOP("CommandLine",
+                                              "%1 verlangt die Nummer eines Dateideskriptors."))
+                    .arg(Shown(descriptorOption));
             }
         }
         return {};
@@ -240,6 +328,11 @@ private:
         }
         if (request_.info) {
             return {CliAction::ShowInfo, request_, {}};
+        }
+        if (standardInputs > 0 && request_.direction == RunDirection::Convert) {
+            return refuse(Text(QT_TRANSLATE_NOOP("CommandLine",
+                                                 "--convert ersetzt Container unter ihrem Namen; "
+                                                 "die Standardeingabe (-) hat keinen.")));
         }
         if (standardInputs > 0 && request_.direction == RunDirection::ByName) {
             return refuse(Text(QT_TRANSLATE_NOOP(
@@ -305,6 +398,23 @@ QString HelpText() {
                  "folgt dem letzten Doppelpunkt der Zeile, ihre Felder trennen Semikolons. Aus "
                  "einer Pipe ist die Länge nur bekannt, wenn sie in den ersten 64 KiB endet. "
                  "Rückgabewert 0 nur, wenn jede DATEI ein Container ist.")),
+             Text(QT_TRANSLATE_NOOP(
+                 "CommandLine",
+                 "--convert ersetzt jeden Container DATEI durch einen neuen mit neuem Passwort; "
+                 "der neue nimmt den Namen des alten erst ein, wenn er vollständig auf der "
+                 "Platte liegt, bis dahin bleibt der alte unverändert. So wandern alte Container "
+                 "in das starke Format: nachtwache-cli --convert *.nachtwache. Die Blöcke des "
+                 "alten Containers bleiben auf der Platte, bis sie überschrieben werden; Kopien, "
+                 "Sicherungen, Journale und SSDs können sie behalten. Das Passwort eines "
+                 "Containers im Format 0100 ist preisgegeben und taugt nicht als neues.")),
+             Text(QT_TRANSLATE_NOOP(
+                 "CommandLine",
+                 "--test liest jeden Container DATEI (auch \"-\") ganz und schreibt nichts; für "
+                 "jeden, der besteht, eine Zeile auf die Standardausgabe: \"NAME: in Ordnung\" "
+                 "(Format 0200: jeder Datensatz ist echt) oder \"NAME: sieht richtig aus "
+                 "(Format 0100 kann es nicht beweisen)\", denn Format 0100 hat nichts, was "
+                 "Passwort und Inhalt bestätigt. Rückgabewert 0 nur, wenn jeder Container "
+                 "besteht.")),
          }) {
         text += Wrapped(paragraph, Columns, {}) + QStringLiteral("\n\n");
     }
@@ -319,6 +429,10 @@ QString HelpText() {
         if (row.valueName != nullptr) {
             left += u' ' + row.value();
         }
+        // An option too long for its column has its description on the next line.
+        if (left.size() >= OptionColumn) {
+            left += u'\n' + QString(OptionColumn, u' ');
+        }
         text += left.leftJustified(OptionColumn) +
                 Wrapped(row.said(), Columns - OptionColumn, QString(OptionColumn, u' ')) + u'\n';
     }
@@ -328,7 +442,12 @@ QString HelpText() {
             Text(QT_TRANSLATE_NOOP("CommandLine",
                                    "Ohne --password-file und --password-fd kommt das Passwort "
                                    "vom Terminal, ohne Echo und beim Verschlüsseln zweimal. Ein "
-                                   "Passwort gilt für alle Dateien des Aufrufs.")),
+                                   "Passwort gilt für alle Dateien des Aufrufs.")) +
+                u' ' +
+                Text(QT_TRANSLATE_NOOP("CommandLine",
+                                       "Mit --convert folgt ihm das neue, ebenso zweimal, wenn "
+                                       "--new-password-file und --new-password-fd es nicht "
+                                       "geben.")),
             Columns, {}) +
         Text(QT_TRANSLATE_NOOP("CommandLine",
                                "\n\nRückgabewert: 0 erledigt, 1 abgelehnt oder "

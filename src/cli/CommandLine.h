@@ -18,13 +18,23 @@ inline constexpr char ProgramName[] = "nachtwache-cli";
 // The name that stands for standard input as a file and for standard output after -o.
 inline constexpr char StandardStream[] = "-";
 
+// Where a password comes from when it is not typed: a file's or a descriptor's first line.
+struct PasswordSource {
+    std::optional<std::string> file;
+    std::optional<int> descriptor;
+
+    [[nodiscard]] bool given() const { return file || descriptor; }
+};
+
 struct CliRequest {
+    // Convert and Test as well as the run's own; never ByName with either.
     RunDirection direction = RunDirection::ByName;
-    std::optional<Algorithm> algorithm;  // empty: the desktop program's stored choice
-    std::optional<std::string> output;   // -o; "-" is standard output
-    std::optional<std::string> passwordFile;
-    std::optional<int> passwordDescriptor;
-    int jobs = 0;  // 0: one per processor
+    // Empty: the desktop program's stored choice. Converting: argon2id unless --hash says.
+    std::optional<Algorithm> algorithm;
+    std::optional<std::string> output;  // -o; "-" is standard output
+    PasswordSource password;
+    PasswordSource newPassword;  // converting: the new containers' password
+    int jobs = 0;                // 0: one per processor
     bool quiet = false;
     bool force = false;              // decrypt even where the password seems wrong
     bool info = false;               // describe each file instead of running it

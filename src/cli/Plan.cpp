@@ -54,6 +54,10 @@ FileJob JobFor(const CliRequest &request, const std::string &file) {
     if (file == StandardStream) {
         job.request.sourceDescriptor = STDIN_FILENO;
     }
+    // A test reads to the end and writes nothing, not even to standard output.
+    if (request.direction == RunDirection::Test) {
+        return job;
+    }
     if (request.output == std::string(StandardStream) ||
         (!request.output && job.request.sourceDescriptor >= 0)) {
         job.request.outputDescriptor = STDOUT_FILENO;
@@ -67,6 +71,7 @@ FileJob JobFor(const CliRequest &request, const std::string &file) {
 
 Plan MakePlan(const CliRequest &request, const StandardStreams &streams) {
     Plan plan;
+    plan.direction = request.direction;
     plan.bytesTotal = 0;
     for (const std::string &file : request.files) {
         if (file.empty()) {
@@ -106,19 +111,34 @@ Plan MakePlan(const CliRequest &request, const StandardStreams &streams) {
 }
 
 PasswordPurpose PurposeOf(const Plan &plan, Algorithm algorithm) {
-    if (!plan.encrypts) {
-        return PasswordPurpose::OpenContainer;
-    }
+    return plan.encrypts ? NewPasswordPurpose(algorithm) : PasswordPurpose::OpenContainer;
+}
+
+PasswordPurpose NewPasswordPurpose(Algorithm algorithm) {
     return TraitsOf(algorithm).anyPasswordCharacter ? PasswordPurpose::NewStrongContainer
                                                     : PasswordPurpose::NewContainer;
 }
 
 QString PromptOf(const Plan &plan) {
+    switch (plan.direction) {
+        case RunDirection::Convert:
+            return Text(QT_TRANSLATE_NOOP("Plan", "Bisheriges Passwort: "));
+        case RunDirection::Test:
+            return Text(QT_TRANSLATE_NOOP("Plan", "Passwort zum Prüfen: "));
+        case RunDirection::ByName:
+        case RunDirection::Encrypt:
+        case RunDirection::Decrypt:
+            break;
+    }
     if (plan.encrypts && plan.decrypts) {
         return Text(QT_TRANSLATE_NOOP("Plan", "Passwort zum Ver- und Entschlüsseln: "));
     }
     return plan.encrypts ? Text(QT_TRANSLATE_NOOP("Plan", "Passwort zum Verschlüsseln: "))
                          : DecryptingPrompt();
+}
+
+QString NewPasswordPrompt() {
+    return Text(QT_TRANSLATE_NOOP("Plan", "Neues Passwort: "));
 }
 
 QString DecryptingPrompt() {

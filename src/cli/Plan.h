@@ -28,6 +28,7 @@ struct StandardStreams {
 
 struct Plan {
     std::vector<FileJob> jobs;
+    RunDirection direction = RunDirection::ByName;  // as the call asked
     bool encrypts = false;
     bool decrypts = false;
     std::optional<std::uint64_t> bytesTotal;  // empty when a source has no size
@@ -41,6 +42,9 @@ struct Plan {
 [[nodiscard]] PasswordPurpose PurposeOf(const Plan &plan, Algorithm algorithm = Algorithm::Md2);
 [[nodiscard]] QString PromptOf(const Plan &plan);
 [[nodiscard]] QString DecryptingPrompt();
+// Converting: the new containers' password, typed twice after the current one.
+[[nodiscard]] PasswordPurpose NewPasswordPurpose(Algorithm algorithm);
+[[nodiscard]] QString NewPasswordPrompt();
 [[nodiscard]] int FilesToEncrypt(const Plan &plan);
 
 }  // namespace nachtwache::cli

@@ -37,10 +37,12 @@ QByteArray Prefixed(const std::string &file, const QString &text) {
 
 }  // namespace
 
-Session::Session(SessionSetup setup, std::optional<Terminal> terminal, GivenPassword given)
+Session::Session(SessionSetup setup, std::optional<Terminal> terminal, GivenPassword given,
+                 GivenPassword givenNew)
     : setup_(std::move(setup)),
       terminal_(std::move(terminal)),
       given_(std::move(given)),
+      givenNew_(std::move(givenNew)),
       filesToEncrypt_(setup_.filesToEncrypt),
       passwordTyped_(!given_) {}
 
@@ -63,27 +65,43 @@ CallPassword Session::obtainPassword() {
                          decryptingOnly ? setup_.decryptingPrompt : setup_.prompt);
 }
 
-void Session::obtainOnce() {
-    if (password_) {
+CallPassword Session::obtainNewPassword() {
+    if (givenNew_) {
+        return givenNew_(setup_.newPurpose, terminal_ ? &*terminal_ : nullptr);
+    }
+    if (!terminal_) {
+        return {PasswordState::Refused,
+                {},
+                Text(QT_TRANSLATE_NOOP("Session",
+                                       "Kein Terminal für das neue Passwort: bitte "
+                                       "--new-password-file oder --new-password-fd angeben."))};
+    }
+    return AskOnTerminal(*terminal_, setup_.newPurpose, setup_.newPrompt);
+}
+
+void Session::obtainOnce(std::optional<CallPassword> &password, CallPassword (Session::*obtain)()) {
+    if (password) {
         return;
     }
     std::lock_guard output(outputMutex_);
     clearProgressLine();
-    password_ = obtainPassword();
-    if (password_->state == PasswordState::Refused && !password_->refusal.isEmpty()) {
-        writeError(QByteArray(ProgramName) + ": " + password_->refusal.toUtf8() + '\n');
+    password = (this->*obtain)();
+    if (password->state == PasswordState::Refused && !password->refusal.isEmpty()) {
+        writeError(QByteArray(ProgramName) + ": " + password->refusal.toUtf8() + '\n');
     }
-    passwordCancelled_ = password_->state == PasswordState::Cancelled;
+    if (password->state == PasswordState::Cancelled) {
+        passwordCancelled_ = true;
+    }
 }
 
 void Session::obtainPasswordNow() {
     std::lock_guard lock(passwordMutex_);
-    obtainOnce();
+    obtainOnce(password_, &Session::obtainPassword);
 }
 
 std::optional<SecretBytes> Session::password() {
     std::lock_guard lock(passwordMutex_);
-    obtainOnce();
+    obtainOnce(password_, &Session::obtainPassword);
     if (password_->state != PasswordState::Known) {
         return std::nullopt;
     }
@@ -92,9 +110,21 @@ std::optional<SecretBytes> Session::password() {
     return copy;
 }
 
+std::optional<SecretBytes> Session::newPassword() {
+    std::lock_guard lock(passwordMutex_);
+    obtainOnce(newPassword_, &Session::obtainNewPassword);
+    if (newPassword_->state != PasswordState::Known) {
+        return std::nullopt;
+    }
+    SecretBytes copy = CopyOf(newPassword_->bytes);
+    ClearVectorRegisters();
+    return copy;
+}
+
 bool Session::passwordRefused() const {
     std::lock_guard lock(passwordMutex_);
-    return password_ && password_->state == PasswordState::Refused;
+    return (password_ && password_->state == PasswordState::Refused) ||
+           (newPassword_ && newPassword_->state == PasswordState::Refused);
 }
 
 bool Session::stopping() const {
@@ -133,8 +163,12 @@ DoubtAnswer Session::decryptDespiteDoubt(const std::string &file, const Judgemen
     std::lock_guard passwordLock(passwordMutex_);
     std::lock_guard lock(outputMutex_);
     clearProgressLine();
-    return askOrGiveUp(file, DoubtSentence(judgement),
-                       Text(QT_TRANSLATE_NOOP("Session", "Trotzdem entschlüsseln?")),
+    const QString question = setup_.direction == RunDirection::Convert
+                                 ? Text(QT_TRANSLATE_NOOP("Session", "Trotzdem umwandeln?"))
+                             : setup_.direction == RunDirection::Test
+                                 ? Text(QT_TRANSLATE_NOOP("Session", "Trotzdem prüfen?"))
+                                 : Text(QT_TRANSLATE_NOOP("Session", "Trotzdem entschlüsseln?"));
+    return askOrGiveUp(file, DoubtSentence(judgement), question,
                        Text(QT_TRANSLATE_NOOP("Session", "Es wurde nichts geschrieben.")));
 }
 
@@ -176,6 +210,14 @@ void Session::say(const QString &line) {
     std::lock_guard lock(outputMutex_);
     clearProgressLine();
     writeError(QByteArray(ProgramName) + ": " + line.toUtf8() + '\n');
+}
+
+int Session::answer(const QString &line) {
+    std::lock_guard lock(outputMutex_);
+    clearProgressLine();
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    return WriteAll(STDOUT_FILENO, std::span(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                                             static_cast<std::size_t>(bytes.size())));
 }
 
 void Session::transferStarted(TransferProgress &progress) {

@@ -31,6 +31,10 @@ struct SessionSetup {
     std::optional<std::uint64_t> bytesTotal;
     int files = 0;
     bool force = false;  // a password that seems wrong is taken all the same
+    RunDirection direction = RunDirection::ByName;  // as the call asked
+    // Converting: the new password's rules and prompt.
+    PasswordPurpose newPurpose = PasswordPurpose::NewStrongContainer;
+    QString newPrompt;
 };
 
 using nachtwache::DoubtAnswer;
@@ -42,10 +46,15 @@ class Session {
 public:
     // given: where the password was given; without it the terminal is asked. Either is
     // asked only when a run first needs the password, after its file was looked at.
-    Session(SessionSetup setup, std::optional<Terminal> terminal, GivenPassword given);
+    // givenNew: the same for the new password of a conversion.
+    Session(SessionSetup setup, std::optional<Terminal> terminal, GivenPassword given,
+            GivenPassword givenNew = {});
 
     // A copy of the call's password; empty when it was cancelled or refused.
     [[nodiscard]] std::optional<SecretBytes> password();
+    // Converting: a copy of the call's new password, asked once, after the current one;
+    // empty when it was cancelled or refused.
+    [[nodiscard]] std::optional<SecretBytes> newPassword();
     // Obtains the password now, before any file is looked at: for a password whose line
     // comes first on the standard input that a file is read from.
     void obtainPasswordNow();
@@ -75,6 +84,9 @@ public:
     DoubtAnswer renamedContainer(const std::string &file);
     // A line of the program's own on standard error.
     void say(const QString &line);
+    // A line of the call's result on standard output; the system's error number when it
+    // could not be written, else 0.
+    [[nodiscard]] int answer(const QString &line);
 
     // A transfer whose counters the progress display reads until it ends.
     void transferStarted(TransferProgress &progress);
@@ -95,9 +107,10 @@ private:
     DoubtAnswer askOrGiveUp(const std::string &file, const QString &found, const QString &question,
                             const QString &givenUp);
     // Expects passwordMutex_ to be held.
-    void obtainOnce();
-    // Expects passwordMutex_ and outputMutex_ to be held.
+    void obtainOnce(std::optional<CallPassword> &password, CallPassword (Session::*obtain)());
+    // These two expect passwordMutex_ and outputMutex_ to be held.
     CallPassword obtainPassword();
+    CallPassword obtainNewPassword();
     // These two expect outputMutex_ to be held.
     void writeError(const QByteArray &bytes);
     void clearProgressLine();
@@ -107,7 +120,9 @@ private:
 
     mutable std::mutex passwordMutex_;  // taken before outputMutex_, never after
     std::optional<CallPassword> password_;
+    std::optional<CallPassword> newPassword_;
     const GivenPassword given_;
+    const GivenPassword givenNew_;
     int filesToEncrypt_;
     std::atomic<bool> passwordCancelled_{false};
     const bool passwordTyped_;

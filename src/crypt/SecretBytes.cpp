@@ -2,6 +2,7 @@
 
 #include "crypt/SecretPages.h"
 
+#include <sodium.h>
 #include <string.h>
 
 #include <algorithm>
@@ -128,6 +129,12 @@ void SecretBytes::wipe() {
     }
     data_.reset();
     size_ = 0;
+}
+
+bool SameSecret(const SecretBytes &first, const SecretBytes &second) {
+    return first.size() == second.size() &&
+           (first.empty() ||
+            sodium_memcmp(first.bytes().data(), second.bytes().data(), first.size()) == 0);
 }
 
 }  // namespace nachtwache

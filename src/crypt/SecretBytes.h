@@ -44,4 +44,7 @@ private:
     std::size_t size_ = 0;
 };
 
+// Whether two secrets hold the same bytes, in a time that depends on their lengths alone.
+[[nodiscard]] bool SameSecret(const SecretBytes &first, const SecretBytes &second);
+
 }  // namespace nachtwache

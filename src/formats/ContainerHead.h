@@ -10,8 +10,8 @@
 #include <span>
 
 #include "crypt/Algorithm.h"
-#include "crypt/Format0200.h"
 #include "formats/ContainerFormat.h"
+#include "formats/StrongContainer.h"
 
 namespace nachtwache {
 

@@ -6,7 +6,7 @@
 // only after the final one opened.
 
 #include <optional>
-#include "crypt/Format0200.h"
+#include "formats/StrongContainer.h"
 
 #include "formats/ChunkStream.h"
 #include "formats/ContainerFormat.h"

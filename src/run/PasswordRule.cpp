@@ -216,4 +216,20 @@ std::optional<SecretBytes> NfcPassword(const SecretBytes &utf8) {
     return bytes;
 }
 
+std::optional<Refusal> ReusedPasswordRefusal(const FormatTraits &source, const SecretBytes &current,
+                                             const SecretBytes &newPassword,
+                                             const std::string &file) {
+    if (!source.givesPasswordAway) {
+        return std::nullopt;
+    }
+    const std::optional<SecretBytes> currentText = NfcPassword(current);
+    const std::optional<SecretBytes> newText = NfcPassword(newPassword);
+    const bool same = currentText && newText ? SameSecret(*currentText, *newText)
+                                             : SameSecret(current, newPassword);
+    if (!same) {
+        return std::nullopt;
+    }
+    return Refusal{Reason::PasswordGivenAway, file, 0, 0};
+}
+
 }  // namespace nachtwache

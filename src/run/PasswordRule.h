@@ -5,11 +5,14 @@
 // meant. Passwords come and go as UTF-8 in buffers that wipe themselves.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <QString>
 
 #include "crypt/SecretBytes.h"
+#include "formats/ContainerFormat.h"
+#include "run/Refusal.h"
 
 namespace nachtwache {
 
@@ -61,5 +64,14 @@ struct NewPasswordCheck {
 // The password's bytes for a container of format 0200: its NFC form in UTF-8. Empty when
 // the bytes are no UTF-8.
 [[nodiscard]] std::optional<SecretBytes> NfcPassword(const SecretBytes &utf8);
+
+// Converting the container named file: a source whose format gives its password away
+// leaves that password no secret, so the new one may not be the same. The same means the
+// same text (both in NFC), or the same bytes where either is no text; compared in constant
+// time.
+[[nodiscard]] std::optional<Refusal> ReusedPasswordRefusal(const FormatTraits &source,
+                                                           const SecretBytes &current,
+                                                           const SecretBytes &newPassword,
+                                                           const std::string &file);
 
 }  // namespace nachtwache

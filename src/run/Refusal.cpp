@@ -104,6 +104,12 @@ const char *SourceTemplate(Reason reason) {
             return QT_TRANSLATE_NOOP("Refusal", "Das Passwort ist kein gültiger UTF-8-Text.");
         case Reason::AlreadyEncrypted:
             return QT_TRANSLATE_NOOP("Refusal", "%1 ist bereits mit Nachtwache verschlüsselt.");
+        case Reason::PasswordGivenAway:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Das neue Passwort ist das bisherige. Ein Container im Format 0100 gibt sein "
+                "Passwort preis; es schützt keinen neuen Container mehr.\\n\\nBitte ein "
+                "anderes Passwort wählen. Es wurde nichts geschrieben.");
         case Reason::WrongPassword:
             return QT_TRANSLATE_NOOP("Refusal", "Das Passwort ist falsch.");
         case Reason::Damaged:

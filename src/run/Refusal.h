@@ -33,6 +33,8 @@ enum class Reason {
     StreamWriteFailed,
     StreamSourceChanged,
     PasswordNotUtf8,
+    // A new password that is the current one of a container whose format gives it away.
+    PasswordGivenAway,
     AlreadyEncrypted,  // a renamed container about to be encrypted again
     // The strong container: a wrong password is known for certain, and so is any change.
     WrongPassword,

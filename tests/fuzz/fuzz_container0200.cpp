@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "crypt/Format0200.h"
+#include "formats/StrongContainer.h"
 
 namespace {
 

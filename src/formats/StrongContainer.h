@@ -1,5 +1,7 @@
-// Format0200: the strong container's engine, Argon2id and XChaCha20-Poly1305 from libsodium.
 #pragma once
+
+// Format 0200's container as libsodium makes it: its head, its key from Argon2id, its
+// records from XChaCha20-Poly1305's secret stream.
 
 // The container, all numbers little-endian:
 //
@@ -41,6 +43,7 @@
 #include <string_view>
 
 #include "crypt/SecretBytes.h"
+#include "crypt/Sodium.h"
 
 namespace nachtwache::format0200 {
 
@@ -71,11 +74,6 @@ inline constexpr Parameters WrittenParameters{3, 262144};
 // Whether they ask less than the least a reader accepts (no pass, under 8 MiB): outside
 // the bounds, but too weak rather than too costly.
 [[nodiscard]] bool BelowBounds(Parameters parameters);
-
-// Starts libsodium; each program calls it once before anything else of the engine, so
-// that no libsodium call (the first salt's random bytes included) comes before it. False
-// when libsodium cannot start: the program says so and ends.
-[[nodiscard]] bool StartLibsodium();
 
 // Every plain length has exactly one container length.
 [[nodiscard]] constexpr std::uint64_t ContainerLength(std::uint64_t plainLength) {

@@ -1,4 +1,4 @@
-#include "crypt/Format0200.h"
+#include "formats/StrongContainer.h"
 
 #include <sodium.h>
 
@@ -47,7 +47,7 @@ std::atomic<RandomSource> randomSource{nullptr};
 // The programs start libsodium first thing; a test that did not is started here, before
 // the first call that needs it.
 bool SodiumReady() {
-    return StartLibsodium();
+    return crypto::StartLibsodium();
 }
 
 std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t offset) {
@@ -133,12 +133,6 @@ struct StreamAccess {
         return Encryptor(state, head);
     }
 };
-
-bool StartLibsodium() {
-    // sodium_init is safe to call from several threads; once is enough.
-    static const bool started = sodium_init() >= 0;
-    return started;
-}
 
 bool WithinBounds(Parameters parameters) {
     return parameters.passes >= MinPasses && parameters.passes <= MaxPasses &&

@@ -16,7 +16,7 @@
 
 #include <QString>
 
-#include "crypt/Format0200.h"
+#include "crypt/Sodium.h"
 #include "run/Module1.h"
 #include "run/PasswordRule.h"
 
@@ -101,7 +101,7 @@ int Test(const std::string &path, const std::string &passwordFile) {
 
 int main(int argc, char **argv) {
     using namespace nachtwache;
-    if (!format0200::StartLibsodium()) {
+    if (!crypto::StartLibsodium()) {
         std::cerr << "bench_core_run: libsodium does not start\n";
         return 1;
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -447,6 +448,24 @@ TEST(Format0200, DamagedContainersAreRefusedForTheirReason) {
                       damage.verdict);
         }
     }
+}
+
+// The same damaged containers as files, for the twin's --test through the real program
+// (tests/convert_test.sh): NACHTWACHE_DAMAGE_FOLDER names the folder, which gets one
+// container per row and rows.tsv (file, row, verdict). Without it there is nothing to do.
+TEST(Format0200, DamagedContainersAsFiles) {
+    const char *folder = std::getenv("NACHTWACHE_DAMAGE_FOLDER");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "NACHTWACHE_DAMAGE_FOLDER names no folder";
+    }
+    std::ofstream rows(std::string(folder) + "/rows.tsv");
+    int number = 0;
+    for (const Damage &damage : Damages()) {
+        const std::string file = "damage-" + std::to_string(++number) + ".nachtwache";
+        test::WriteBytes(std::string(folder) + "/" + file, damage.container());
+        rows << file << '\t' << damage.name << '\t' << damage.verdict << '\n';
+    }
+    EXPECT_TRUE(rows.good());
 }
 
 TEST(Format0200, WrongPasswordIsWrongEvenWhereRecordsAreDamaged) {

@@ -821,6 +821,10 @@ It applies until Nachtwache is closed.</translation>
         <source>Das neue Passwort ist das bisherige. Ein Container im Format 0100 gibt sein Passwort preis; es schützt keinen neuen Container mehr.\n\nBitte ein anderes Passwort wählen. Es wurde nichts geschrieben.</source>
         <translation>The new password is the current one. A container of format 0100 gives its password away; it protects no new container any more.\n\nPlease choose another password. Nothing was written.</translation>
     </message>
+    <message>
+        <source>Der neue Container liegt unter dem Namen\n%1\nbereit, aber sein Ordner ließ sich nicht auf den Datenträger schreiben:\n%2\n\nNach einem Absturz kann dort noch der alte Container liegen.</source>
+        <translation>The new container is in place as\n%1\nbut its folder could not be written to disk:\n%2\n\nAfter a crash the old container may still be there.</translation>
+    </message>
 </context>
 <context>
     <name>Session</name>

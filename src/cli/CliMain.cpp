@@ -269,8 +269,11 @@ int main(int argc, char **argv) {
     const int status =
         parsed.action == CliAction::ShowInfo ? Describe(parsed.request) : Run(parsed.request);
     // Everything begun is cleaned up: now end by the signal, as the shell expects, so
-    // that a loop over files stops at the first Ctrl-C.
-    if (const int signalNumber = PendingInterruption(); signalNumber != 0) {
+    // that a loop over files stops at the first Ctrl-C. A signal that came when all was
+    // done (a conversion's last rename under way, say) stopped nothing: the status tells
+    // the truth instead.
+    if (const int signalNumber = PendingInterruption();
+        signalNumber != 0 && status != static_cast<int>(ExitStatus::Done)) {
         std::signal(signalNumber, SIG_DFL);
         std::raise(signalNumber);
     }

@@ -52,19 +52,30 @@ bool StartsAsContainer(std::span<const std::uint8_t> data) {
     return StartsAsStrongContainer(data) || ReadContainerHeader(data).check == HeaderCheck::Valid;
 }
 
+OriginalHead OriginalHead::FromBytes(std::span<const std::uint8_t> stored) {
+    OriginalHead head;
+    const auto take = [&stored](auto &field, std::size_t offset) {
+        std::copy_n(stored.begin() + static_cast<std::ptrdiff_t>(offset), field.size(),
+                    reinterpret_cast<std::uint8_t *>(field.data()));
+    };
+    take(head.magic, 0);
+    take(head.version, MagicLength);
+    take(head.algorithm, MagicLength + VersionLength);
+    return head;
+}
+
 HeaderReading ReadContainerHeader(std::span<const std::uint8_t> data) {
     if (data.size() < ContainerHeaderLength) {
         return {HeaderCheck::TooShort};
     }
-    if (Field(data, 0, MagicLength) != ContainerMagic) {
+    const OriginalHead head = OriginalHead::FromBytes(data);
+    if (std::string_view(head.magic.data(), head.magic.size()) != ContainerMagic) {
         return {HeaderCheck::WrongMagic};
     }
-    if (Field(data, MagicLength, VersionLength) !=
-        HexPadded(ContainerFormatVersion, VersionLength)) {
+    if (head.field(head.version) != HexPadded(ContainerFormatVersion, VersionLength)) {
         return {HeaderCheck::WrongVersion};
     }
-    const auto algorithm = static_cast<Algorithm>(
-        ReadHexField(Field(data, MagicLength + VersionLength, AlgorithmFieldLength)));
+    const auto algorithm = static_cast<Algorithm>(ReadHexField(head.field(head.algorithm)));
     if (!IsHash(algorithm)) {
         return {HeaderCheck::UnknownAlgorithm, algorithm};
     }

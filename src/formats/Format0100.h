@@ -9,6 +9,7 @@
 //
 // No length, salt, check value or name is stored.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -25,6 +26,19 @@ inline constexpr std::string_view ContainerMagic = "NACHTWACHE_by_QX";
 inline constexpr std::string_view ContainerExtension = ".nachtwache";
 inline constexpr std::int32_t ContainerFormatVersion = 256;
 inline constexpr std::size_t ContainerHeaderLength = 24;
+
+// The head, field by field in the order stored; ASCII, no terminators.
+struct OriginalHead {
+    std::array<char, 16> magic{};     // "NACHTWACHE_by_QX"
+    std::array<char, 4> version{};    // "0100"
+    std::array<char, 4> algorithm{};  // hexadecimal: "0001" MD2, "0002" MD5, "0003" SHA-1
+
+    [[nodiscard]] std::string_view field(const std::array<char, 4> &of) const {
+        return {of.data(), of.size()};
+    }
+    [[nodiscard]] static OriginalHead FromBytes(std::span<const std::uint8_t> stored);
+};
+static_assert(sizeof(OriginalHead) == ContainerHeaderLength);
 
 std::string ContainerHeader(Algorithm algorithm);
 

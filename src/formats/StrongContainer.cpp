@@ -16,21 +16,19 @@ using SecretStream = crypto_secretstream_xchacha20poly1305_state;
 constexpr std::string_view Magic = "NACHTWACHE_by_QX";
 constexpr std::size_t VersionOffset = 16;
 constexpr std::size_t MethodOffset = 20;
-constexpr std::size_t PassesOffset = 24;
-constexpr std::size_t MemoryOffset = 28;
-constexpr std::size_t SaltOffset = 32;
-constexpr std::size_t SaltLength = 16;
-constexpr std::size_t StreamHeaderOffset = 48;
-constexpr std::size_t StreamHeaderLength = 24;
-constexpr std::size_t CheckOffset = 72;
+constexpr std::size_t SaltLength = sizeof(Head::salt);
+constexpr std::size_t StreamHeaderLength = sizeof(Head::streamHeader);
 constexpr std::size_t KeyLength = 32;
-constexpr std::size_t CheckLength = 32;
+constexpr std::size_t CheckLength = sizeof(Head::check);
 
 static_assert(Magic.size() + Version.size() + Method.size() == IdentityLength);
 static_assert(SaltLength == crypto_pwhash_SALTBYTES);
 static_assert(StreamHeaderLength == crypto_secretstream_xchacha20poly1305_HEADERBYTES);
 static_assert(KeyLength == crypto_secretstream_xchacha20poly1305_KEYBYTES);
-static_assert(CheckOffset + CheckLength == HeadLength);
+static_assert(sizeof(Head::magic) + sizeof(Head::version) + sizeof(Head::method) +
+                  sizeof(Head::passes) + sizeof(Head::memoryKiB) + SaltLength + StreamHeaderLength +
+                  CheckLength ==
+              HeadLength);
 static_assert(RecordOverhead == crypto_secretstream_xchacha20poly1305_ABYTES);
 static_assert(crypto_secretstream_xchacha20poly1305_TAG_MESSAGE == 0x00);
 static_assert(crypto_secretstream_xchacha20poly1305_TAG_FINAL == 0x03);
@@ -95,8 +93,7 @@ std::uint8_t *DeriveMaterial(const Head &head, const SecretBytes &password) {
     const char *passwordData =
         passwordBytes.empty() ? &nothing : reinterpret_cast<const char *>(passwordBytes.data());
     if (crypto_pwhash(material, KeyLength + CheckLength, passwordData, passwordBytes.size(),
-                      head.bytes().data() + SaltOffset, parameters.passes,
-                      std::size_t{parameters.memoryKiB} * 1024,
+                      head.salt.data(), parameters.passes, std::size_t{parameters.memoryKiB} * 1024,
                       crypto_pwhash_ALG_ARGON2ID13) != 0) {
         sodium_free(material);
         return nullptr;
@@ -115,10 +112,6 @@ SecretStream *AsStream(std::uint8_t *state) {
 }
 
 }  // namespace
-
-struct HeadAccess {
-    static std::span<std::uint8_t, HeadLength> bytes(Head &head) { return head.bytes_; }
-};
 
 struct KeyAccess {
     static StreamKey make(std::uint8_t *material) { return StreamKey(material); }
@@ -159,8 +152,73 @@ std::optional<std::uint64_t> PlainLength(std::uint64_t containerLength) {
     return whole * PieceLength + (rest - RecordOverhead);
 }
 
-Parameters Head::parameters() const {
-    return {ReadU32(bytes_, PassesOffset), ReadU32(bytes_, MemoryOffset)};
+namespace {
+
+// Writes a field at the writer's place and moves it on; reads likewise.
+class FieldWriter {
+public:
+    explicit FieldWriter(std::span<std::uint8_t> out) : out_(out) {}
+    template <typename Field>
+    void bytes(const Field &field) {
+        std::memcpy(out_.data() + at_, field.data(), field.size());
+        at_ += field.size();
+    }
+    void number(std::uint32_t value) {
+        WriteU32(out_, at_, value);
+        at_ += sizeof(value);
+    }
+
+private:
+    std::span<std::uint8_t> out_;
+    std::size_t at_ = 0;
+};
+
+class FieldReader {
+public:
+    explicit FieldReader(std::span<const std::uint8_t> in) : in_(in) {}
+    template <typename Field>
+    void bytes(Field &field) {
+        std::memcpy(field.data(), in_.data() + at_, field.size());
+        at_ += field.size();
+    }
+    void number(std::uint32_t &value) {
+        value = ReadU32(in_, at_);
+        at_ += sizeof(value);
+    }
+
+private:
+    std::span<const std::uint8_t> in_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::array<std::uint8_t, HeadLength> Head::bytes() const {
+    std::array<std::uint8_t, HeadLength> stored{};
+    FieldWriter out(stored);
+    out.bytes(magic);
+    out.bytes(version);
+    out.bytes(method);
+    out.number(passes);
+    out.number(memoryKiB);
+    out.bytes(salt);
+    out.bytes(streamHeader);
+    out.bytes(check);
+    return stored;
+}
+
+Head Head::FromBytes(std::span<const std::uint8_t, HeadLength> stored) {
+    Head head;
+    FieldReader in(stored);
+    in.bytes(head.magic);
+    in.bytes(head.version);
+    in.bytes(head.method);
+    in.number(head.passes);
+    in.number(head.memoryKiB);
+    in.bytes(head.salt);
+    in.bytes(head.streamHeader);
+    in.bytes(head.check);
+    return head;
 }
 
 HeadReading ReadHead(std::span<const std::uint8_t> start,
@@ -180,8 +238,7 @@ HeadReading ReadHead(std::span<const std::uint8_t> start,
     if (start.size() < HeadLength) {
         return {HeadCheck::NeedsMore};
     }
-    HeadReading reading{HeadCheck::Valid, {}, Head{}};
-    std::copy_n(start.begin(), HeadLength, HeadAccess::bytes(*reading.head).begin());
+    HeadReading reading{HeadCheck::Valid, {}, Head::FromBytes(start.first<HeadLength>())};
     reading.parameters = reading.head->parameters();
     if (!WithinBounds(reading.parameters)) {
         reading.check = HeadCheck::ParametersOutOfBounds;
@@ -214,7 +271,7 @@ KeyDerivation DeriveKey(const Head &head, const SecretBytes &password) {
         return {KeyCheck::DerivationFailed};
     }
     StreamKey key = KeyAccess::make(material);
-    if (sodium_memcmp(material + KeyLength, head.bytes().data() + CheckOffset, CheckLength) != 0) {
+    if (sodium_memcmp(material + KeyLength, head.check.data(), CheckLength) != 0) {
         return {KeyCheck::WrongPassword};
     }
     // The check value has done its work; only the stream key stays in memory.
@@ -273,7 +330,10 @@ RecordProgress Decryptor::openRecord(std::span<const std::uint8_t> record,
         return {RecordCheck::More};
     }
     unsigned char tag = 0xFF;
-    const std::uint8_t *additional = firstRecord_ ? head_.bytes().data() : nullptr;
+    // The first record authenticates the head as stored.
+    const std::array<std::uint8_t, HeadLength> headBytes =
+        firstRecord_ ? head_.bytes() : std::array<std::uint8_t, HeadLength>{};
+    const std::uint8_t *additional = firstRecord_ ? headBytes.data() : nullptr;
     const std::size_t additionalLength = firstRecord_ ? HeadLength : 0;
     if (crypto_secretstream_xchacha20poly1305_pull(AsStream(stream_), plain.data(), nullptr, &tag,
                                                    record.data(), record.size(), additional,
@@ -351,8 +411,8 @@ std::optional<Decryptor> StartDecrypting(const StreamKey &key, const Head &head)
     if (stream == nullptr) {
         return std::nullopt;
     }
-    crypto_secretstream_xchacha20poly1305_init_pull(
-        stream, head.bytes().data() + StreamHeaderOffset, KeyAccess::key(key));
+    crypto_secretstream_xchacha20poly1305_init_pull(stream, head.streamHeader.data(),
+                                                    KeyAccess::key(key));
     return StreamAccess::decryptor(reinterpret_cast<std::uint8_t *>(stream), head);
 }
 
@@ -385,7 +445,10 @@ SealProgress Encryptor::sealRecord(std::span<const std::uint8_t> piece,
         return {};
     }
     const bool final = piece.size() < PieceLength;
-    const std::uint8_t *additional = firstRecord_ ? head_.bytes().data() : nullptr;
+    // The first record authenticates the head as stored.
+    const std::array<std::uint8_t, HeadLength> headBytes =
+        firstRecord_ ? head_.bytes() : std::array<std::uint8_t, HeadLength>{};
+    const std::uint8_t *additional = firstRecord_ ? headBytes.data() : nullptr;
     const std::size_t additionalLength = firstRecord_ ? HeadLength : 0;
     crypto_secretstream_xchacha20poly1305_push(
         AsStream(stream_), record.data(), nullptr, piece.data(), piece.size(), additional,
@@ -427,26 +490,25 @@ Encrypting StartEncrypting(const SecretBytes &password, Parameters parameters) {
         return {};
     }
     Head head;
-    const auto bytes = HeadAccess::bytes(head);
-    std::memcpy(bytes.data(), Magic.data(), Magic.size());
-    std::memcpy(bytes.data() + VersionOffset, Version.data(), Version.size());
-    std::memcpy(bytes.data() + MethodOffset, Method.data(), Method.size());
-    WriteU32(bytes, PassesOffset, parameters.passes);
-    WriteU32(bytes, MemoryOffset, parameters.memoryKiB);
-    FillRandom(bytes.subspan(SaltOffset, SaltLength));
+    std::ranges::copy(Magic, head.magic.begin());
+    std::ranges::copy(Version, head.version.begin());
+    std::ranges::copy(Method, head.method.begin());
+    head.passes = parameters.passes;
+    head.memoryKiB = parameters.memoryKiB;
+    FillRandom(head.salt);
 
     std::uint8_t *material = DeriveMaterial(head, password);
     if (material == nullptr) {
         return {};
     }
     const StreamKey key = KeyAccess::make(material);
-    std::memcpy(bytes.data() + CheckOffset, material + KeyLength, CheckLength);
+    std::memcpy(head.check.data(), material + KeyLength, CheckLength);
 
     SecretStream *stream = AllocateStream();
     if (stream == nullptr) {
         return {};
     }
-    std::uint8_t *streamHeader = bytes.data() + StreamHeaderOffset;
+    std::uint8_t *streamHeader = head.streamHeader.data();
     if (randomSource.load() != nullptr) {
         // init_push is init_pull over a header from randombytes_buf; with the header given,
         // init_pull sets up the same state, so tests can fix it.

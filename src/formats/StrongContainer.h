@@ -82,15 +82,22 @@ inline constexpr Parameters WrittenParameters{3, 262144};
 // The plain length of a container of this length; empty where no plain length gives it.
 [[nodiscard]] std::optional<std::uint64_t> PlainLength(std::uint64_t containerLength);
 
-// The container's first 104 bytes, as read or written. Holds nothing secret.
-class Head {
-public:
-    std::span<const std::uint8_t, HeadLength> bytes() const { return bytes_; }
-    Parameters parameters() const;
+// The container's head, its first 104 bytes, field by field in the order stored; numbers
+// little-endian. Holds nothing secret.
+struct Head {
+    std::array<char, 16> magic{};   // "NACHTWACHE_by_QX"
+    std::array<char, 4> version{};  // "0200"
+    std::array<char, 4> method{};   // "0001": Argon2id and XChaCha20-Poly1305
+    std::uint32_t passes = 0;       // Argon2id's
+    std::uint32_t memoryKiB = 0;    // likewise
+    std::array<std::uint8_t, 16> salt{};
+    std::array<std::uint8_t, 24> streamHeader{};  // the secret stream's
+    std::array<std::uint8_t, 32> check{};         // tells a wrong password for certain
 
-private:
-    friend struct HeadAccess;
-    std::array<std::uint8_t, HeadLength> bytes_{};
+    Parameters parameters() const { return {passes, memoryKiB}; }
+    // As stored: the container's beginning and the first record's additional data.
+    [[nodiscard]] std::array<std::uint8_t, HeadLength> bytes() const;
+    [[nodiscard]] static Head FromBytes(std::span<const std::uint8_t, HeadLength> stored);
 };
 
 // The reader's checks, in the order they are made; the first that fails decides.

@@ -377,6 +377,8 @@ int OutputFile::nameTemporarily() {
     if (!LockExclusively(file_.get())) {
         return errno;
     }
+    // A conversion killed between its link and its rename left its temporary behind.
+    RemoveStaleTemporaries(folder_.get());
     std::mt19937_64 random(std::random_device{}());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = TemporaryName(random);
@@ -388,7 +390,8 @@ int OutputFile::nameTemporarily() {
     return EEXIST;
 }
 
-WriteOutcome OutputFile::publishReplacing(const struct stat &replaced, mode_t mode) {
+WriteOutcome OutputFile::publishReplacing(const struct stat &replaced, mode_t mode,
+                                          const std::function<bool()> &proceed) {
     exactMode_ = mode;
     if (const int error = prepareForName(); error != 0) {
         return {name_, error};
@@ -400,6 +403,8 @@ WriteOutcome OutputFile::publishReplacing(const struct stat &replaced, mode_t mo
         error = errno;
     } else if (error == 0 && (!S_ISREG(named.st_mode) || !SameFile(named, replaced))) {
         error = ESTALE;
+    } else if (error == 0 && !proceed()) {
+        error = ECANCELED;
     } else if (error == 0 && ::renameat(folder_.get(), temporaryName_.c_str(), folder_.get(),
                                         entry.c_str()) != 0) {
         error = errno;
@@ -415,7 +420,7 @@ WriteOutcome OutputFile::publishReplacing(const struct stat &replaced, mode_t mo
         error = errno;
     }
     discard();
-    return {name_, error};
+    return {name_, error, true};
 }
 
 WriteOutcome OutputFile::finishUnder(const std::string &published, int error) {

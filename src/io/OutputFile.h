@@ -26,6 +26,9 @@ namespace nachtwache {
 struct WriteOutcome {
     std::string name;     // the file written, or the name whose creation or writing failed
     int errorNumber = 0;  // 0 on success
+    // Replacing: the file took the name, though what failed afterwards (the folder's sync)
+    // leaves that unsure after a crash.
+    bool replaced = false;
     bool succeeded() const { return errorNumber == 0; }
 };
 
@@ -73,9 +76,11 @@ public:
     // Syncs the content, gives it exactly mode and puts it in place of the regular file
     // under the name given at creation, in one rename, but only while that name still holds
     // the file `replaced` (its device and inode): otherwise nothing is replaced and the
-    // error is ESTALE. A failure before the rename leaves the name as it was and nothing
-    // else. Success is reported only once the folder entry is on disk too.
-    [[nodiscard]] WriteOutcome publishReplacing(const struct stat &replaced, mode_t mode);
+    // error is ESTALE. proceed is asked just before the rename: false replaces nothing
+    // (ECANCELED). A failure before the rename leaves the name as it was and nothing else.
+    // Success is reported only once the folder entry is on disk too.
+    [[nodiscard]] WriteOutcome publishReplacing(const struct stat &replaced, mode_t mode,
+                                                const std::function<bool()> &proceed);
 
 private:
     OutputFile(std::string name, FileDescriptor folder, FileDescriptor file,

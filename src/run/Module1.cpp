@@ -510,7 +510,8 @@ bool RunDecrypts(const std::string &path, RunDirection direction) {
 }
 
 // Reads on into the start until it holds `length` bytes, or the source ended.
-std::optional<Refusal> ReadAhead(Job &job, std::size_t length) {
+std::optional<Refusal> Job::readAhead(std::size_t length) {
+    Job &job = *this;
     const std::size_t have = job.start_.size();
     if (have >= length) {
         return std::nullopt;
@@ -533,8 +534,9 @@ std::optional<Refusal> ReadAhead(Job &job, std::size_t length) {
 
 // The container's head, read once: every refusal that needs no password is made here,
 // before any large allocation. What follows the head starts the payload.
-std::optional<Refusal> ReadHead(Job &job) {
-    if (auto refusal = ReadAhead(job, HeadReadLength)) {
+std::optional<Refusal> Job::readHead() {
+    Job &job = *this;
+    if (auto refusal = readAhead(HeadReadLength)) {
         return refusal;
     }
     // A file's size is known; a stream that gave less than asked has ended.
@@ -552,7 +554,8 @@ std::optional<Refusal> ReadHead(Job &job) {
 }
 
 // What a container's run writes to: its plain file, itself (converting) or nothing (testing).
-std::optional<Refusal> NameOutput(Job &job) {
+std::optional<Refusal> Job::nameOutput() {
+    Job &job = *this;
     const JobRequest &asked = job.request_;
     switch (job.direction_) {
         case RunDirection::Test:
@@ -615,16 +618,16 @@ Outcome<Job> Prepare(JobRequest request) {
         job.header_ = job.newContainer_->header();
         job.output_ = OutputChosen(asked) ? asked.outputName : ContainerNameOf(asked.path);
     } else {
-        if (auto refusal = ReadHead(job)) {
+        if (auto refusal = job.readHead()) {
             return *refusal;
         }
-        if (auto refusal = NameOutput(job)) {
+        if (auto refusal = job.nameOutput()) {
             return *refusal;
         }
         // Read ahead, so that a pipe's start can be judged and still be decrypted. The
         // strong container needs no judge: its check value tells.
         if (!job.format().wrongPasswordCertain) {
-            if (auto refusal = ReadAhead(job, JudgedStartLength)) {
+            if (auto refusal = job.readAhead(JudgedStartLength)) {
                 return *refusal;
             }
         }
@@ -652,8 +655,7 @@ void BeginGroundwork(Job &job) {
 }
 
 Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8, const TransferProgress &progress) {
-    return KeyOf(job.source(), job.decrypts() ? job.container_ : job.newContainer_,
-                 std::move(passwordUtf8), progress);
+    return KeyOf(job.source(), job.keyFormat(), std::move(passwordUtf8), progress);
 }
 
 Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8) {
@@ -666,16 +668,16 @@ Outcome<Key> UnlockNew(Job &job, SecretBytes &&newPasswordUtf8, const TransferPr
         const SecretBytes wiped = std::move(newPasswordUtf8);
         return Refused(Reason::CipherUnavailable, job.source());
     }
-    return KeyOf(job.source(), job.newContainer_, std::move(newPasswordUtf8), progress);
+    return KeyOf(job.source(), job.newKeyFormat(), std::move(newPasswordUtf8), progress);
 }
 
 Judgement Judge(const Job &job, const Key &key) {
-    Bytes start = job.start_;
+    Bytes start = job.start();
     if (!job.decrypts() || !key.cipher().openTrial(start)) {
         return {};
     }
     // The name inside the container's name, whatever the output is called; a pipe has none.
-    const bool named = job.request_.sourceDescriptor < 0 && IsContainerName(job.source());
+    const bool named = !job.readsDescriptor() && IsContainerName(job.source());
     const StartJudgement judgement =
         JudgeStart(named ? FileNameOf(PlainNameOf(job.source())) : QString(), start);
     if (judgement.fit != StartFit::DoesNotFit) {
@@ -756,14 +758,33 @@ private:
             return Refused(Reason::SourceChanged, job_.source());
         }
         const WriteOutcome published = groundwork.publish();
-        // The container to be replaced is no longer under its name.
-        if (published.errorNumber == ESTALE && job_.direction() == RunDirection::Convert) {
-            return Refused(Reason::SourceChanged, job_.source());
+        if (job_.direction() == RunDirection::Convert) {
+            if (auto refusal = WhyNotReplaced(published)) {
+                return *refusal;
+            }
         }
         if (!published.succeeded()) {
             return Refused(Reason::CannotWrite, published.name, published.errorNumber);
         }
         return published.name;
+    }
+
+    // What became of the old container when the new one did not take its name cleanly.
+    std::optional<Refusal> WhyNotReplaced(const WriteOutcome &published) const {
+        if (published.succeeded()) {
+            return std::nullopt;
+        }
+        if (published.replaced) {
+            return Refused(Reason::ReplacedUnsynced, published.name, published.errorNumber);
+        }
+        // The container to be replaced is no longer under its name.
+        if (published.errorNumber == ESTALE) {
+            return Refused(Reason::SourceChanged, job_.source());
+        }
+        if (published.errorNumber == ECANCELED) {
+            return Interrupted();
+        }
+        return std::nullopt;
     }
 
     Job &job_;

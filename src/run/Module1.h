@@ -108,6 +108,16 @@ public:
     // converting).
     const ContainerFormat &container() const { return *container_; }
     const ContainerFormat &newContainer() const { return *newContainer_; }
+    // The format whose key Unlock derives, and UnlockNew's; shared with a derivation that
+    // may outlive the job.
+    std::shared_ptr<const ContainerFormat> keyFormat() const {
+        return decrypts_ ? container_ : newContainer_;
+    }
+    std::shared_ptr<const ContainerFormat> newKeyFormat() const { return newContainer_; }
+    // The payload's first bytes, read ahead: what the judge decrypts.
+    const Bytes &start() const { return start_; }
+    // Whether the source is an open descriptor (a pipe, say) rather than a named file.
+    bool readsDescriptor() const { return request_.sourceDescriptor >= 0; }
 
 private:
     const ContainerFormat &formatRead() const { return container_ ? *container_ : *newContainer_; }
@@ -119,16 +129,11 @@ private:
     friend Outcome<Job> Prepare(JobRequest request);
     friend class JobRunner;
     friend class Groundwork;
-    friend Judgement Judge(const Job &job, const Key &key);
-    friend void BeginGroundwork(Job &job);
-    friend Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8);
-    friend Outcome<Key> Unlock(Job &job, SecretBytes &&passwordUtf8,
-                               const TransferProgress &progress);
-    friend Outcome<Key> UnlockNew(Job &job, SecretBytes &&newPasswordUtf8,
-                                  const TransferProgress &progress);
-    friend std::optional<Refusal> ReadAhead(Job &job, std::size_t length);
-    friend std::optional<Refusal> ReadHead(Job &job);
-    friend std::optional<Refusal> NameOutput(Job &job);
+
+    // Prepare's steps for a container: its head read, the start read ahead, the output named.
+    [[nodiscard]] std::optional<Refusal> readAhead(std::size_t length);
+    [[nodiscard]] std::optional<Refusal> readHead();
+    [[nodiscard]] std::optional<Refusal> nameOutput();
 
     // The run's part that needs no key, once begun (by BeginGroundwork or Run). Its helper reads
     // input_: declared first, so that an assignment replaces it first, and ~Job ends it

@@ -74,6 +74,12 @@ const char *SourceTemplate(Reason reason) {
                 "Refusal",
                 "Die Datei\\n%1\\nkonnte nicht geschrieben werden:\\n%2\\n\\nEs wurde nichts "
                 "geschrieben; die Ausgangsdatei ist unverändert.");
+        case Reason::ReplacedUnsynced:
+            return QT_TRANSLATE_NOOP(
+                "Refusal",
+                "Der neue Container liegt unter dem Namen\\n%1\\nbereit, aber sein Ordner ließ "
+                "sich nicht auf den Datenträger schreiben:\\n%2\\n\\nNach einem Absturz kann "
+                "dort noch der alte Container liegen.");
         case Reason::SourceChanged:
             return QT_TRANSLATE_NOOP(
                 "Refusal",

@@ -28,6 +28,9 @@ enum class Reason {
     CannotRead,
     CannotWrite,
     SourceChanged,
+    // Converting: the new container took the old one's name, but the folder could not be
+    // synced afterwards, so a crash may still bring the old one back.
+    ReplacedUnsynced,
     CipherUnavailable,
     StreamReadFailed,  // the output went to a stream: what it got cannot be taken back
     StreamWriteFailed,

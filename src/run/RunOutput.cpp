@@ -1,6 +1,7 @@
 #include "run/RunOutput.h"
 
 #include "routines/FileRoutines.h"
+#include "run/Interruption.h"
 
 namespace nachtwache {
 
@@ -56,7 +57,7 @@ WriteOutcome RunOutput::finish() {
         return {};
     }
     if (naming_ == OutputNaming::Replacing) {
-        return file_->publishReplacing(replaced_, mode_);
+        return file_->publishReplacing(replaced_, mode_, [] { return PendingInterruption() == 0; });
     }
     if (naming_ == OutputNaming::ExactName) {
         return file_->publish([](std::int32_t) { return std::optional<std::string>(); });

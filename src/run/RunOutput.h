@@ -41,7 +41,8 @@ public:
     // See OutputFile::allocateAheadStep; a stream has nothing to allocate.
     [[nodiscard]] bool allocateAheadStep(std::uint64_t total);
     [[nodiscard]] int write(std::span<const std::uint8_t> bytes) override;
-    // Names the new file and reports the name; a stream has nothing left to do.
+    // Names the new file and reports the name; a stream has nothing left to do. A
+    // replacing file replaces nothing once a signal is noted.
     [[nodiscard]] WriteOutcome finish();
 
 private:

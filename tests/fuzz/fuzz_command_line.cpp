@@ -9,6 +9,15 @@
 
 #include "cli/CommandLine.h"
 
+namespace {
+
+// A password comes from a file or a descriptor, not both, and a descriptor is no negative.
+bool OneWayAtMost(const nachtwache::cli::PasswordSource &source) {
+    return !(source.file && source.descriptor) && !(source.descriptor && *source.descriptor < 0);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     using namespace nachtwache::cli;
     std::vector<std::string> parts(1);
@@ -46,8 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (request.files.empty() || !std::ranges::all_of(request.files, isArgument) ||
         std::ranges::count(request.files, std::string(StandardStream)) > 1 ||
         (request.output && (request.output->empty() || request.files.size() != 1)) ||
-        (request.passwordFile && request.passwordDescriptor) ||
-        (request.passwordDescriptor && *request.passwordDescriptor < 0) || request.jobs < 0) {
+        !OneWayAtMost(request.password) || !OneWayAtMost(request.newPassword) ||
+        (request.newPassword.given() && request.direction != nachtwache::RunDirection::Convert) ||
+        request.jobs < 0) {
         std::abort();
     }
     return 0;

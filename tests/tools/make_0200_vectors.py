@@ -6,6 +6,8 @@
                                          opens a container made elsewhere and checks that it
                                          holds the pattern of LENGTH bytes; status 0 when it
                                          does, 1 when not, 77 when PyNaCl is missing
+    make_0200_vectors.py verify-file CONTAINER PASSWORD PLAIN_FILE
+                                         the same, the plain text being PLAIN_FILE's bytes
     make_0200_vectors.py slow CONTAINER PASSWORD LENGTH PASSES KIB
                                          writes one container of the pattern of LENGTH bytes
                                          with these parameters (many passes: a key that
@@ -121,7 +123,7 @@ def make(folder):
             container(PASSWORD, SMALL, records))
 
 
-def verify(path, password, length):
+def verify(path, password, expected):
     data = pathlib.Path(path).read_bytes()
     head = data[:HEAD]
     if len(data) < HEAD + ABYTES or head[:24] != MAGIC + b"02000001":
@@ -158,7 +160,7 @@ def verify(path, password, length):
         plain += piece
     if tag != TAG_FINAL:
         return "no final record"
-    if bytes(plain) != pattern(length):
+    if bytes(plain) != expected:
         return "plain text differs"
     return None
 
@@ -172,7 +174,13 @@ def main(argv):
         make(pathlib.Path(argv[2]) if len(argv) > 2 else default)
         return 0
     if len(argv) == 5 and argv[1] == "verify":
-        problem = verify(argv[2], argv[3], int(argv[4]))
+        problem = verify(argv[2], argv[3], pattern(int(argv[4])))
+        if problem:
+            print(f"{argv[2]}: {problem}", file=sys.stderr)
+            return 1
+        return 0
+    if len(argv) == 5 and argv[1] == "verify-file":
+        problem = verify(argv[2], argv[3], pathlib.Path(argv[4]).read_bytes())
         if problem:
             print(f"{argv[2]}: {problem}", file=sys.stderr)
             return 1

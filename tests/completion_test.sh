@@ -62,6 +62,25 @@ cases=(
     "-j|--info -j"
     "|--info --pass"
     "--quiet|--info -j 2 --q"
+    "--convert|--conv"
+    "--test|--t"
+    "--new-password-fd
+--new-password-file|--new"
+    "$files|--new-password-file ="
+    "$(sed 's/^/--new-password-file=/' <<<"$files")|--new-password-file="
+    "|--new-password-fd ''"
+    "Brief.txt.nachtwache|--convert Br"
+    "Brief.txt.nachtwache|--test -q Br"
+    "--hash
+--help|--convert --h"
+    "--new-password-fd
+--new-password-file|--convert --new"
+    "--help|--test --h"
+    "|--test --new"
+    "|--test -o"
+    "|--convert -o"
+    "|--convert -e"
+    "--force|--test --f"
 )
 for case in "${cases[@]}"; do
     expected=${case%%|*}

@@ -2,7 +2,8 @@
 # The man pages as built for the package, English and German, read by man and groff
 # themselves: no warning, every option the built terminal twin knows described, no claim
 # that a wrong password goes unnoticed, and each page telling its own language's questions
-# and how the language is chosen.
+# and how the language is chosen; the twin's page tells how old containers move across and
+# what a test of each format proves, in the twin's own words.
 # Usage: man_pages_test.sh MAN_FOLDER NACHTWACHE_CLI
 set -euo pipefail
 folder=$1
@@ -21,9 +22,10 @@ options=$("$cli" --help | sed -n '/^Optionen:/,/^$/p' |
 check "the twin's help lists its options" test -n "$options"
 
 # language | folder | sections | options section | doubt question | yes/no of the twin
-# | the other language's yes/no | words that would say a wrong password goes unnoticed
+# | the other language's yes/no | what --test says of a 0100 container that passes
+# | words that would say a wrong password goes unnoticed
 while IFS='|' read -r language subfolder sections options_section doubt yes_no other_yes_no \
-    unnoticed; do
+    looks_right unnoticed; do
     for page in nachtwache nachtwache-cli; do
         file=$folder/$subfolder/$page.1.gz
         name="$language $page"
@@ -52,13 +54,17 @@ while IFS='|' read -r language subfolder sections options_section doubt yes_no o
         grep -qF "? $yes_no" <(rendered "$cli_page")
     check "$language nachtwache-cli asks no question with $other_yes_no" \
         not grep -qF "? $other_yes_no" <(rendered "$cli_page")
+    check "$language nachtwache-cli shows how old containers move across" \
+        grep -qxF 'nachtwache-cli --convert *.nachtwache' <(rendered "$cli_page")
+    check "$language nachtwache-cli quotes what --test says of format 0100" \
+        grep -qF ": $looks_right" <(rendered "$cli_page")
     described=$(section "$cli_page" "$options_section")
     for option in $options; do
         check "the $language man page describes $option" \
             grep -qE -- "(^|[ ,])$option([ ,]|\$)" <<<"$described"
     done
 done <<'TABLE'
-English|en|NAME SYNOPSIS DESCRIPTION EXIT_STATUS FILES ENVIRONMENT|OPTIONS|Decrypt anyway?|[y/N]|[j/N]|not recogni[sz]ed|goes unnoticed|not noticed
-German|de|NAME ÜBERSICHT BESCHREIBUNG RÜCKGABEWERT DATEIEN UMGEBUNG|OPTIONEN|Trotzdem entschlüsseln?|[j/N]|[y/N]|nicht erkannt|nicht bemerkt|merkt nicht
+English|en|NAME SYNOPSIS DESCRIPTION EXIT_STATUS FILES ENVIRONMENT|OPTIONS|Decrypt anyway?|[y/N]|[j/N]|looks right (format 0100 cannot prove it)|not recogni[sz]ed|goes unnoticed|not noticed
+German|de|NAME ÜBERSICHT BESCHREIBUNG RÜCKGABEWERT DATEIEN UMGEBUNG|OPTIONEN|Trotzdem entschlüsseln?|[j/N]|[y/N]|sieht richtig aus (Format 0100 kann es nicht beweisen)|nicht erkannt|nicht bemerkt|merkt nicht
 TABLE
 finish

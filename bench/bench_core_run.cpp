@@ -60,7 +60,6 @@ int Convert(const std::string &path, const std::string &passwordFile,
         return Refused(job.refusal());
     }
     TransferProgress progress;
-    BeginGroundwork(job.value());
     std::optional<Outcome<Key>> newKey;
     std::thread newKeyThread(
         [&] { newKey.emplace(UnlockNew(job.value(), PasswordIn(newPasswordFile), progress)); });
@@ -86,7 +85,6 @@ int Test(const std::string &path, const std::string &passwordFile) {
         return Refused(job.refusal());
     }
     TransferProgress progress;
-    BeginGroundwork(job.value());
     Outcome<Key> key = OpenedKey(job.value(), passwordFile, progress);
     if (!key.ok()) {
         return Refused(key.refusal());

@@ -16,8 +16,12 @@ namespace nachtwache {
 
 namespace {
 
-// Enough chunks in flight that the cipher rarely waits for reading or writing.
-constexpr std::size_t ChunksInFlight = 4;
+// Enough chunks in flight that the cipher rarely waits for reading or writing. Two ciphers
+// on two threads wait for each other too: converting 1 GiB took 0.88 of its time with
+// eight instead of four (five alternating pairs), where one cipher gained nothing.
+constexpr std::size_t ChunksInFlight(bool twoSteps) {
+    return twoSteps ? 8 : 4;
+}
 
 bool Cancelled(const TransferProgress &progress) {
     return progress.cancelRequested.load() || PendingInterruption() != 0;
@@ -51,9 +55,9 @@ public:
           shape_(shape),
           twoSteps_(twoSteps),
           prepareSink_(prepareSink),
-          buffers_(ChunksInFlight),
-          spares_(ChunksInFlight) {
-        for (std::size_t index = 0; index < ChunksInFlight; ++index) {
+          buffers_(ChunksInFlight(twoSteps)),
+          spares_(ChunksInFlight(twoSteps)) {
+        for (std::size_t index = 0; index < buffers_.size(); ++index) {
             buffers_[index].resize(std::max(shape.readSize, shape.writeCapacity));
             free_.push_back({index, 0, 0, false});
         }

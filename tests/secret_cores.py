@@ -125,8 +125,10 @@ def search(core, secrets, check, head):
     found = {name: count(data, value) for name, value in secrets.items()}
     if check is not None:
         # The check value is part of the container's head, which the program holds; only
-        # a copy outside the head counts.
-        copies = count(data, check) - count(data, head[48:104])
+        # a copy outside the head counts. A copy of the head may come in pieces: one made
+        # 32 bytes at a time leaves its stream header's first 16 bytes before the check.
+        copies = (count(data, check) - count(data, head[48:104]) -
+                  count(data, head[48:64] + check))
         found["check value"] = copies
     return {name: number for name, number in found.items() if number}
 

@@ -33,6 +33,13 @@ fi
 
 have_strace=no
 strace -V >/dev/null 2>&1 && have_strace=yes
+# LeakSanitizer cannot work under a tracer: a sanitized twin checks its leaks in the rows
+# that run untraced.
+traced_asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# A sanitized twin's runtime writes too, so the n-th write of a thread is not the same
+# chunk from run to run: holding or failing a chunk's write is left to the plain build.
+sanitized=no
+ldd "$program" 2>/dev/null | grep -q libasan && sanitized=yes
 have_nacl=no
 "$nacl_python" -c 'import nacl.bindings' 2>/dev/null && have_nacl=yes
 echo "strace: $have_strace, PyNaCl: $have_nacl"
@@ -432,7 +439,7 @@ if [ "$have_strace" = yes ]; then
         # The dry run: which calls write the new container.
         begin_row "dry run of $source -> argon2id under strace"
         name=$(place "$source" 640)
-        (cd "$folder" && timeout -s KILL 120 strace -f -qq -s 0 -o "$folder.log" \
+        (cd "$folder" && timeout -s KILL 120 env ASAN_OPTIONS="$traced_asan" strace -f -qq -s 0 -o "$folder.log" \
             -e trace=openat,close,write,pwrite64,writev,pwritev,pwritev2 "$program" --convert \
             --password-file "$secrets/old" --new-password-file "$secrets/new" "$name") \
             </dev/null >"$folder.out" 2>"$said_file"
@@ -447,6 +454,11 @@ if [ "$have_strace" = yes ]; then
         end_row
         [ "${#calls[@]}" -ge 3 ] || continue
         last=$((${#calls[@]} - 1))
+        if [ "$sanitized" = yes ]; then
+            printf '| %s | | a sanitized build | skipped |\n' \
+                "$source -> argon2id, signals and a full disk at each chunk" >>"$table"
+            continue
+        fi
         for at in "first:0" "middle:$((last / 2))" "last:$last"; do
             read -r call number _ <<<"${calls[${at#*:}]}"
             where="${at%%:*} chunk ($call no. $number of its thread)"
@@ -455,7 +467,7 @@ if [ "$have_strace" = yes ]; then
             for signal in INT KILL; do
                 begin_row "$source -> argon2id, SIG$signal at the $where"
                 name=$(place "$source" 640)
-                (cd "$folder" && exec timeout -s KILL 120 strace -f -qq -o /dev/null \
+                (cd "$folder" && exec timeout -s KILL 120 env ASAN_OPTIONS="$traced_asan" strace -f -qq -o /dev/null \
                     -e trace="$call" -e inject="$call":delay_enter=1500000:when="$number" \
                     "$program" --convert --password-file "$secrets/old" \
                     --new-password-file "$secrets/new" "$name") \
@@ -471,7 +483,7 @@ if [ "$have_strace" = yes ]; then
 
             begin_row "$source -> argon2id, a full disk at the $where"
             name=$(place "$source" 640)
-            (cd "$folder" && exec timeout -s KILL 120 strace -f -qq -s 400 -o "$folder.log" \
+            (cd "$folder" && exec timeout -s KILL 120 env ASAN_OPTIONS="$traced_asan" strace -f -qq -s 400 -o "$folder.log" \
                 -e trace="$call" -e inject="$call":error=ENOSPC:when="$number" "$program" \
                 --convert --password-file "$secrets/old" --new-password-file "$secrets/new" \
                 "$name") </dev/null >"$folder.out" 2>"$said_file"
@@ -489,7 +501,7 @@ if [ "$have_strace" = yes ]; then
     # then must not say that the old one is unchanged, for it is not.
     begin_row "made-0200 -> argon2id, the folder's sync fails after the rename"
     name=$(place made-0200 640)
-    (cd "$folder" && exec timeout -s KILL 120 strace -f -qq -o /dev/null -e trace=fsync \
+    (cd "$folder" && exec timeout -s KILL 120 env ASAN_OPTIONS="$traced_asan" strace -f -qq -o /dev/null -e trace=fsync \
         -e inject=fsync:error=EIO "$program" --convert --password-file "$secrets/old" \
         --new-password-file "$secrets/new" "$name") </dev/null >"$folder.out" 2>"$said_file"
     status=$?
@@ -508,7 +520,7 @@ if [ "$have_strace" = yes ]; then
     for call in linkat renameat renameat2 rename; do
         begin_row "made-0200 -> argon2id, SIGKILL held at $call, then the next conversion"
         name=$(place made-0200 640)
-        (cd "$folder" && exec timeout -s KILL 120 strace -f -qq -o /dev/null -e trace="$call" \
+        (cd "$folder" && exec timeout -s KILL 120 env ASAN_OPTIONS="$traced_asan" strace -f -qq -o /dev/null -e trace="$call" \
             -e inject="$call":delay_enter=1500000 "$program" --convert \
             --password-file "$secrets/old" --new-password-file "$secrets/new" "$name") \
             </dev/null >"$folder.out" 2>"$said_file" &
@@ -546,7 +558,7 @@ if [ "$have_strace" = yes ]; then
     for call in linkat renameat; do
         begin_row "made-0200 -> argon2id, SIGINT held at $call: one outcome or the other"
         name=$(place made-0200 640)
-        (cd "$folder" && exec timeout -s KILL 120 strace -f -qq -o /dev/null -e trace="$call" \
+        (cd "$folder" && exec timeout -s KILL 120 env ASAN_OPTIONS="$traced_asan" strace -f -qq -o /dev/null -e trace="$call" \
             -e inject="$call":delay_enter=1500000 "$program" --convert \
             --password-file "$secrets/old" --new-password-file "$secrets/new" "$name") \
             </dev/null >"$folder.out" 2>"$said_file" &
@@ -713,7 +725,7 @@ if [ "$have_strace" = yes ]; then
         done
     done
     traced() {
-        (cd "$folder" && timeout -s KILL 300 strace -f -qq -xx -s 2000000 -o "$folder.log" \
+        (cd "$folder" && timeout -s KILL 300 env ASAN_OPTIONS="$traced_asan" strace -f -qq -xx -s 2000000 -o "$folder.log" \
             -e trace=write,pwrite64,writev,pwritev,pwritev2 "$program" "$@") \
             </dev/null >"$folder.out" 2>"$said_file"
         status=$?
@@ -739,7 +751,7 @@ if [ "$have_strace" = yes ]; then
     for source in made-md5 made-0200; do
         begin_row "strace: $source synced before it takes the old one's place, the folder after"
         name=$(place "$source" 640)
-        (cd "$folder" && timeout -s KILL 300 strace -f -qq -s 0 -o "$folder.log" \
+        (cd "$folder" && timeout -s KILL 300 env ASAN_OPTIONS="$traced_asan" strace -f -qq -s 0 -o "$folder.log" \
             -e trace=openat,close,fsync,fdatasync,rename,renameat,renameat2,linkat "$program" \
             --convert --password-file "$secrets/old" --new-password-file "$secrets/new" \
             "$name") </dev/null >"$folder.out" 2>"$said_file"

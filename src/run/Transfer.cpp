@@ -155,44 +155,37 @@ private:
     bool firstStepsDone() const { return twoSteps_ && !firstInline_ ? firstDone_ : readingDone_; }
 
     void firstStepAll(const ChunkStep &step) {
-        for (;;) {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return !toFirst_.empty() || readingDone_; });
-            if (toFirst_.empty()) {
-                firstDone_ = true;
-                lock.unlock();
-                changed_.notify_all();
-                return;
-            }
-            Chunk chunk = Take(toFirst_);
-            lock.unlock();
-            if (!stopping() &&
-                !step(buffers_[chunk.buffer], chunk.size, spares_[chunk.buffer], chunk.last)) {
-                damaged_ = true;
-                stop_ = true;
-            }
-            handOver(toTransform_, chunk);
-        }
+        stepAll(
+            step, toFirst_, toTransform_, [this] { return readingDone_; }, firstDone_);
     }
 
     void transformAll(const ChunkStep &step) {
+        stepAll(
+            step, toTransform_, toWrite_, [this] { return firstStepsDone(); }, transformingDone_);
+    }
+
+    // Runs step on each chunk from `from`, in order, and hands it on to `to`; once nothing
+    // more can come (inputDone, under the lock), sets done.
+    template <typename InputDone>
+    void stepAll(const ChunkStep &step, std::deque<Chunk> &from, std::deque<Chunk> &to,
+                 InputDone inputDone, bool &done) {
         for (;;) {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return !toTransform_.empty() || firstStepsDone(); });
-            if (toTransform_.empty()) {
-                transformingDone_ = true;
+            changed_.wait(lock, [&] { return !from.empty() || inputDone(); });
+            if (from.empty()) {
+                done = true;
                 lock.unlock();
                 changed_.notify_all();
                 return;
             }
-            Chunk chunk = Take(toTransform_);
+            Chunk chunk = Take(from);
             lock.unlock();
             if (!stopping() &&
                 !step(buffers_[chunk.buffer], chunk.size, spares_[chunk.buffer], chunk.last)) {
                 damaged_ = true;
                 stop_ = true;
             }
-            handOver(toWrite_, chunk);
+            handOver(to, chunk);
         }
     }
 

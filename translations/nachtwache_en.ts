@@ -908,6 +908,101 @@ In a terminal, nachtwache-cli encrypts and decrypts the same files (see &quot;ma
     </message>
 </context>
 <context>
+    <name>StrengthWords</name>
+    <message>
+        <source>sofort</source>
+        <translation>at once</translation>
+    </message>
+    <message>
+        <source>in Sekunden</source>
+        <translation>in seconds</translation>
+    </message>
+    <message>
+        <source>in Minuten</source>
+        <translation>in minutes</translation>
+    </message>
+    <message>
+        <source>in Stunden</source>
+        <translation>in hours</translation>
+    </message>
+    <message>
+        <source>in Tagen</source>
+        <translation>in days</translation>
+    </message>
+    <message>
+        <source>in Monaten</source>
+        <translation>in months</translation>
+    </message>
+    <message>
+        <source>in Jahren</source>
+        <translation>in years</translation>
+    </message>
+    <message>
+        <source>erst in Jahrhunderten</source>
+        <translation>only after centuries</translation>
+    </message>
+    <message>
+        <source>sehr schwach</source>
+        <translation>very weak</translation>
+    </message>
+    <message>
+        <source>schwach</source>
+        <translation>weak</translation>
+    </message>
+    <message>
+        <source>mäßig</source>
+        <translation>fair</translation>
+    </message>
+    <message>
+        <source>gut</source>
+        <translation>good</translation>
+    </message>
+    <message>
+        <source>stark</source>
+        <translation>strong</translation>
+    </message>
+    <message>
+        <source>MD2 – Format 0100</source>
+        <translation>MD2 – format 0100</translation>
+    </message>
+    <message>
+        <source>MD5 – Format 0100</source>
+        <translation>MD5 – format 0100</translation>
+    </message>
+    <message>
+        <source>SHA – Format 0100</source>
+        <translation>SHA – format 0100</translation>
+    </message>
+    <message>
+        <source>Stärke: keine – jeder kann die Datei öffnen</source>
+        <translation>Strength: none – anyone can open the file</translation>
+    </message>
+    <message>
+        <source>Stärke: begrenzt – der Schlüssel hat nur %1 Bit</source>
+        <translation>Strength: capped – the key has only %1 bits</translation>
+    </message>
+    <message>
+        <source>Stärke: %1 – %2 erraten</source>
+        <translation>Strength: %1 – guessed %2</translation>
+    </message>
+    <message>
+        <source>Dieses Passwort ist %1: Wer die Datei bekommt, kann es %2 erraten.
+
+Ein Satz aus vier oder mehr Wörtern, die nicht zusammengehören, ist leicht zu merken und schwer zu erraten.
+
+Trotzdem mit diesem Passwort verschlüsseln?</source>
+        <translation>This password is %1: whoever gets the file can guess it %2.
+
+A sentence of four or more words that do not belong together is easy to remember and hard to guess.
+
+Encrypt with this password all the same?</translation>
+    </message>
+    <message>
+        <source>Warnung: Dieses Passwort ist %1: Wer die Datei bekommt, kann es %2 erraten.</source>
+        <translation>Warning: this password is %1: whoever gets the file can guess it %2.</translation>
+    </message>
+</context>
+<context>
     <name>SystemReasons</name>
     <message>
         <source>Unterbrochen</source>

@@ -28,12 +28,14 @@ struct FormatTraits {
     // Its container may give its password away (the original's weak kind): a password once
     // used in one is no secret any more, nor fit for a new container.
     bool givesPasswordAway = false;
+    // How many bits of its key an attacker must search: the most a password can protect.
+    int keyBits = 0;
 };
 
 // Format 0100: a hash keys RC4; no salt, no check value.
-inline constexpr FormatTraits Format0100Traits{false, false, false, true};
+inline constexpr FormatTraits Format0100Traits{false, false, false, true, 40};
 // Format 0200: Argon2id and authenticated records.
-inline constexpr FormatTraits Format0200Traits{true, true, true, false};
+inline constexpr FormatTraits Format0200Traits{true, true, true, false, 256};
 
 // The format that a container made with this algorithm has.
 [[nodiscard]] constexpr FormatTraits TraitsOf(Algorithm algorithm) {

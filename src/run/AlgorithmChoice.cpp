@@ -24,6 +24,17 @@ Algorithm StoredAlgorithmChoice(SettingsStore &store) {
                          Stored(Algorithm::Argon2id), Stored(Algorithm::Md2)));
 }
 
+std::optional<Algorithm> StoredAlgorithmIfChosen(SettingsStore &store) {
+    constexpr int NoChoice = 0;
+    bool isNumber = false;
+    const int stored =
+        store.read(QString::fromLatin1(AlgorithmSettingName), NoChoice).toInt(&isNumber);
+    if (!isNumber || stored < Stored(Algorithm::Md2) || stored > Stored(Algorithm::Argon2id)) {
+        return std::nullopt;
+    }
+    return static_cast<Algorithm>(stored);
+}
+
 bool SelectAlgorithm(ProgramState &state, SettingsStore &store, Algorithm algorithm) {
     state.CryptAlgId = algorithm;
     return !state.LoadFinished ||

@@ -1,10 +1,14 @@
 // A new password's strength: zxcvbn's estimate and the words both programs show for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
 #include <string>
 
 #include "crypt/PasswordStrength.h"
 #include "run/StrengthWords.h"
+#include "support/MemorySearch.h"
 
 namespace nachtwache {
 namespace {
@@ -84,6 +88,33 @@ TEST(PasswordStrength, NamesTheKindOfContainer) {
     EXPECT_EQ(ContainerKindName(Algorithm::Argon2id), QStringLiteral("Argon2id (256 Bit)"));
     EXPECT_EQ(ContainerKindName(Algorithm::Md2), QString::fromUtf8("MD2 – Format 0100"));
     EXPECT_EQ(ContainerKindName(Algorithm::Sha1), QString::fromUtf8("SHA – Format 0100"));
+}
+
+// zxcvbn lowers, reverses and un-leets pieces of the password on its stack and in blocks of
+// its own: none of it may stay once the estimate is made.
+TEST(PasswordStrength, LeavesNoPieceOfThePasswordBehind) {
+#ifdef NACHTWACHE_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer keeps freed blocks in quarantine";
+#endif
+    // Each byte one higher than meant, so that the binary holds no copy.
+    constexpr char Shifted[] = "Qbttxpsu2:92!Nbvt!Lbu{f!Tpoof234";
+    volatile char shift = 1;
+    test::MemorySearch memory(test::MemorySearch::Mappings::Writable);
+    const std::size_t length = sizeof Shifted - 1;
+    const std::span<std::uint8_t> needle = memory.needle(length);
+    for (std::size_t index = 0; index < length; ++index) {
+        needle[index] = static_cast<std::uint8_t>(Shifted[index] - shift);
+    }
+    std::optional<SecretBytes> password(std::in_place, length);
+    std::copy(needle.begin(), needle.end(), password->bytes().begin());
+    EXPECT_GT(EstimatePasswordStrength(*password).guessesLog10, 0);
+    password.reset();
+    EXPECT_EQ(memory.copiesOf(needle), 0);
+    // What zxcvbn matches against its dictionaries: the password in lower case.
+    const std::span<std::uint8_t> lowerNeedle = memory.needle(length);
+    std::transform(needle.begin(), needle.end(), lowerNeedle.begin(),
+                   [](std::uint8_t byte) { return static_cast<std::uint8_t>(std::tolower(byte)); });
+    EXPECT_EQ(memory.copiesOf(lowerNeedle), 0);
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Converting and testing from the desktop, through the real program in Xvfb: each started by
+# the menu entry's action, its Exec line filled in as a file manager fills it, the passwords
+# typed into the real dialogs; the terminal twin then says what the container holds. And
+# --help and --version, which need no display, beside a file of that name.
+# Usage: desktop_actions_xvfb.sh PATH/TO/nachtwache PATH/TO/tests/data PATH/TO/nachtwache.desktop
+set -uo pipefail
+
+program=$1
+data=$2
+entry=$3
+twin=$(dirname "$program")/nachtwache-cli
+source "$(dirname "$0")/xvfb_user.sh"
+
+files=$work/files
+listing() { ls -A "$files" | sort | tr '\n' ' '; }
+
+# The arguments after the program's name, as a file manager starts the action on path:
+# %f replaced by the path in GLib's shell quoting, the line then split as a shell would
+# (g_shell_parse_argv), which is what GLib's launcher does.
+action_arguments() {  # action, path
+    /usr/bin/python3 - "$entry" "$1" "$2" <<'EOF'
+import sys
+from gi.repository import GLib
+entry, action, path = sys.argv[1:]
+keyfile = GLib.KeyFile()
+keyfile.load_from_file(entry, GLib.KeyFileFlags.NONE)
+line = keyfile.get_string("Desktop Action " + action, "Exec").replace("%f", GLib.shell_quote(path))
+arguments = GLib.shell_parse_argv(line)[1]
+assert arguments[0] == "nachtwache", arguments
+sys.stdout.write("".join(a + "\0" for a in arguments[1:]))
+EOF
+}
+
+# Starts the action on path and plays the steps into its windows.
+run_action() {  # action, path, steps...
+    local action=$1 path=$2
+    shift 2
+    local arguments
+    mapfile -d '' arguments < <(action_arguments "$action" "$path")
+    run_with_arguments "${arguments[@]}" -- "$@"
+}
+
+password_file() {  # name, password
+    printf '%s\n' "$2" >"$work/$1"
+    echo "$work/$1"
+}
+old=$(password_file old geheim)
+new=$(password_file new 'Neues Schloss 7')
+# Whether the twin reads exactly the plain file from the container with this password.
+opens_to() {  # container, password file, plain file
+    "$twin" -q -d -o - --password-file "$2" "$1" 2>/dev/null | cmp -s - "$3"
+}
+# Whether the twin's test refuses the container with this password.
+refused_with() {  # container, password file
+    ! "$twin" -q --test --password-file "$2" "$1" >/dev/null 2>&1
+}
+
+# --- Converting ---------------------------------------------------------------------------
+
+# A name with a space and a quote, as file managers hand them over.
+container="$files/Akte 'März' 2.txt.nachtwache"
+cp "$data/Brief-md5.txt.nachtwache" "$container"
+run_action convert "$container" type:geheim key:Return sleep:1 \
+    "type:Neues Schloss 7" key:Tab "type:Neues Schloss 7" key:Return sleep:5
+check "the convert action on an original container exits 0" is "$status" 0
+check "a strong container took its name" is "$(head -c 24 "$container")" NACHTWACHE_by_QX02000001
+check "and nothing else is in the folder" is "$(listing)" "Akte 'März' 2.txt.nachtwache "
+check "the new password opens it to the letter" opens_to "$container" "$new" "$data/Brief.txt"
+check "the twin's test passes it" is "$("$twin" --test --password-file "$new" "$container")" \
+    "$container: in Ordnung"
+check "the old password no longer opens it" refused_with "$container" "$old"
+
+# A strong container; a wrong current password is said and asked again.
+rm "$container"
+cp "$data/Brief.txt" "$files/Stark 'A'.txt"
+"$twin" -q -e --hash argon2id --password-file "$old" "$files/Stark 'A'.txt"
+rm "$files/Stark 'A'.txt"
+strong="$files/Stark 'A'.txt.nachtwache"
+cp "$strong" "$work/strong-before"
+run_action convert "$strong" type:falsch key:Return sleep:4 key:Return type:geheim key:Return \
+    sleep:4 "type:Neues Schloss 7" key:Tab "type:Neues Schloss 7" key:Return sleep:5
+check "a wrong current password, then the right one: exit 0" is "$status" 0
+check "the new password opens the converted container" opens_to "$strong" "$new" "$data/Brief.txt"
+check "the old one no longer" refused_with "$strong" "$old"
+
+# Cancelling the new password leaves the old container byte for byte: exit 2.
+cp "$work/strong-before" "$strong"
+run_action convert "$strong" type:geheim key:Return sleep:4 key:Escape
+check "cancelling the new password exits 2" is "$status" 2
+check "and leaves the old container as it was" same "$strong" "$work/strong-before"
+check "and nothing beside it" is "$(listing)" "Stark 'A'.txt.nachtwache "
+
+# --- Testing ------------------------------------------------------------------------------
+
+# The result waits in a box of its own until OK: the program is still there, one window shown.
+mapfile -d '' arguments < <(action_arguments test "$strong")
+(cd "$files" && exec "$program" "${arguments[@]}") >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+focus "$(find_window "$pid" Nachtwache)"
+play_steps type:geheim key:Return sleep:4
+check "the test action's result waits in a box" \
+    is "$(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | wc -l)" 1
+play_steps key:Return
+wait_for_exit "$pid"
+check "the test action on a sound container exits 0 after its box" is "$status" 0
+check "and writes nothing" is "$(listing)" "Stark 'A'.txt.nachtwache "
+cp "$strong" "$work/damaged"
+printf 'X' | dd of="$work/damaged" bs=1 seek=200 conv=notrunc status=none
+cp "$work/damaged" "$files/Kaputt.nachtwache"
+run_action test "$files/Kaputt.nachtwache" type:geheim key:Return sleep:4 key:Return
+check "the test action on a changed container exits 1 after the refusal" is "$status" 1
+check "and leaves it as it was" same "$files/Kaputt.nachtwache" "$work/damaged"
+rm "$files/Kaputt.nachtwache"
+
+# --- Help and version ---------------------------------------------------------------------
+
+(cd "$files" && env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help) >"$work/stdout" 2>"$work/stderr"
+check "--help without a display exits 0" is "$?" 0
+check "and prints the usage on standard output" grep -q '^Aufruf: nachtwache \[DATEI\]$' "$work/stdout"
+check "naming converting and testing" grep -q -- '--convert DATEI' "$work/stdout"
+check "and nothing on standard error" is "$(cat "$work/stderr")" ""
+(cd "$files" && env -u DISPLAY LANG=en_US.UTF-8 "$program" --help) >"$work/stdout" 2>&1
+check "in English under an English locale" grep -q '^Usage: nachtwache \[FILE\]$' "$work/stdout"
+(cd "$files" && env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version) >"$work/stdout" 2>&1
+check "--version without a display exits 0" is "$?" 0
+check "and prints the twin's version" is "$(cat "$work/stdout")" \
+    "nachtwache $("$twin" --version | cut -d' ' -f2)"
+
+# A file named --help is a file as before: encrypted, byte for byte that name.
+cp "$data/Brief.txt" "$files/--help"
+printf '[Nachtwache]\n6242-7724=3\n' >"$XDG_CONFIG_HOME/Feldhaus Software.conf"
+run_with_arguments --help -- type:geheim key:Tab type:geheim key:Return
+check "beside a file named --help, --help encrypts it: exit 0" is "$status" 0
+check "into the original's container" same "$files/--help.nachtwache" "$data/Brief-sha1.txt.nachtwache"
+check "and prints no usage" is "$(cat "$work/stdout")" ""
+rm "$files/--help" "$files/--help.nachtwache"
+
+# --convert alone is a name too: there is no such file.
+before=$(listing)
+run_with_arguments --convert -- key:Return
+check "--convert without a file is a file that is not there: exit 1" is "$status" 1
+check "and writes nothing" is "$(listing)" "$before"
+
+finish

@@ -56,13 +56,23 @@ refused_with() {  # container, password file
     ! "$twin" -q --test --password-file "$2" "$1" >/dev/null 2>&1
 }
 
+# How long a strong key takes here and now, as the twin derives it: the windows wait that
+# long, three times over, for the program's keys (4 seconds at least).
+cp "$data/Brief.txt" "$work/Probe.txt"
+"$twin" -q -e --hash argon2id --password-file "$old" "$work/Probe.txt"
+began=$(date +%s.%N)
+"$twin" -q --test --password-file "$old" "$work/Probe.txt.nachtwache" >/dev/null
+key=$(awk -v began="$began" -v ended="$(date +%s.%N)" \
+    'BEGIN { wait = 3 * (ended - began) + 1; printf "%.1f", wait < 4 ? 4 : wait }')
+rm "$work/Probe.txt" "$work/Probe.txt.nachtwache"
+
 # --- Converting ---------------------------------------------------------------------------
 
 # A name with a space and a quote, as file managers hand them over.
 container="$files/Akte 'März' 2.txt.nachtwache"
 cp "$data/Brief-md5.txt.nachtwache" "$container"
 run_action convert "$container" type:geheim key:Return sleep:1 \
-    "type:Neues Schloss 7" key:Tab "type:Neues Schloss 7" key:Return sleep:5
+    "type:Neues Schloss 7" key:Tab "type:Neues Schloss 7" key:Return sleep:$key
 check "the convert action on an original container exits 0" is "$status" 0
 check "a strong container took its name" is "$(head -c 24 "$container")" NACHTWACHE_by_QX02000001
 check "and nothing else is in the folder" is "$(listing)" "Akte 'März' 2.txt.nachtwache "
@@ -78,18 +88,53 @@ cp "$data/Brief.txt" "$files/Stark 'A'.txt"
 rm "$files/Stark 'A'.txt"
 strong="$files/Stark 'A'.txt.nachtwache"
 cp "$strong" "$work/strong-before"
-run_action convert "$strong" type:falsch key:Return sleep:4 key:Return type:geheim key:Return \
-    sleep:4 "type:Neues Schloss 7" key:Tab "type:Neues Schloss 7" key:Return sleep:5
+run_action convert "$strong" type:falsch key:Return sleep:$key key:Return type:geheim key:Return \
+    sleep:$key "type:Neues Schloss 7" key:Tab "type:Neues Schloss 7" key:Return sleep:$key
 check "a wrong current password, then the right one: exit 0" is "$status" 0
 check "the new password opens the converted container" opens_to "$strong" "$new" "$data/Brief.txt"
 check "the old one no longer" refused_with "$strong" "$old"
 
 # Cancelling the new password leaves the old container byte for byte: exit 2.
 cp "$work/strong-before" "$strong"
-run_action convert "$strong" type:geheim key:Return sleep:4 key:Escape
+run_action convert "$strong" type:geheim key:Return sleep:$key key:Escape
 check "cancelling the new password exits 2" is "$status" 2
 check "and leaves the old container as it was" same "$strong" "$work/strong-before"
 check "and nothing beside it" is "$(listing)" "Stark 'A'.txt.nachtwache "
+
+# SIGTERM midway through a large conversion: cleaned up, the old container byte for byte and
+# nothing beside it, and the program ended by that very signal.
+yes 'Eine Zeile Text, immer dieselbe, 0123456789' | head -c 300M >"$files/Gross 'B'.txt"
+"$twin" -q -e --hash md5 --password-file "$old" "$files/Gross 'B'.txt"
+rm "$files/Gross 'B'.txt"
+large="$files/Gross 'B'.txt.nachtwache"
+cp "$large" "$work/large-before"
+before=$(listing)
+mapfile -d '' arguments < <(action_arguments convert "$large")
+(cd "$files" && exec "$program" "${arguments[@]}") >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+focus "$(find_window "$pid" Nachtwache)"
+play_steps type:geheim key:Return sleep:1 "type:Neues Schloss 7" key:Tab \
+    "type:Neues Schloss 7" key:Return
+# Midway: the old container read past its first 50 MB.
+read_midway() {
+    local descriptor
+    for descriptor in /proc/"$pid"/fd/*; do
+        [ "$(readlink "$descriptor")" = "$large" ] || continue
+        [ "$(awk '/^pos:/ { print $2 }' "/proc/$pid/fdinfo/${descriptor##*/}")" -gt 50000000 ] && return 0
+    done
+    return 1
+}
+midway_within_30_seconds() {
+    for _ in $(seq 600); do read_midway && return 0; sleep 0.05; done
+    return 1
+}
+check "the conversion is seen midway" midway_within_30_seconds
+kill -TERM "$pid"
+wait_for_exit "$pid"
+check "SIGTERM midway ends the conversion by that signal" is "$status" 143
+check "and leaves the old container byte for byte" same "$large" "$work/large-before"
+check "and nothing beside it" is "$(listing)" "$before"
+rm "$large" "$work/large-before"
 
 # --- Testing ------------------------------------------------------------------------------
 
@@ -98,7 +143,7 @@ mapfile -d '' arguments < <(action_arguments test "$strong")
 (cd "$files" && exec "$program" "${arguments[@]}") >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 focus "$(find_window "$pid" Nachtwache)"
-play_steps type:geheim key:Return sleep:4
+play_steps type:geheim key:Return sleep:$key
 check "the test action's result waits in a box" \
     is "$(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | wc -l)" 1
 play_steps key:Return
@@ -108,7 +153,7 @@ check "and writes nothing" is "$(listing)" "Stark 'A'.txt.nachtwache "
 cp "$strong" "$work/damaged"
 printf 'X' | dd of="$work/damaged" bs=1 seek=200 conv=notrunc status=none
 cp "$work/damaged" "$files/Kaputt.nachtwache"
-run_action test "$files/Kaputt.nachtwache" type:geheim key:Return sleep:4 key:Return
+run_action test "$files/Kaputt.nachtwache" type:geheim key:Return sleep:$key key:Return
 check "the test action on a changed container exits 1 after the refusal" is "$status" 1
 check "and leaves it as it was" same "$files/Kaputt.nachtwache" "$work/damaged"
 rm "$files/Kaputt.nachtwache"

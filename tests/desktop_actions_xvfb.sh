@@ -6,11 +6,24 @@
 # Usage: desktop_actions_xvfb.sh PATH/TO/nachtwache PATH/TO/tests/data PATH/TO/nachtwache.desktop
 set -uo pipefail
 
+# A session bus of its own, on which a screen reader reads the result boxes.
+if [ -z "${NACHTWACHE_OWN_SESSION_BUS:-}" ]; then
+    NACHTWACHE_OWN_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+fi
+
 program=$1
 data=$2
 entry=$3
+here=$(dirname "$0")
 twin=$(dirname "$program")/nachtwache-cli
-source "$(dirname "$0")/xvfb_user.sh"
+source "$here/xvfb_user.sh"
+
+# As accessibility_xvfb.sh: the accessibility bus starts in this run's folders, and a screen
+# reader is announced, so that the program joins it.
+dbus-update-activation-environment XDG_RUNTIME_DIR XDG_CONFIG_HOME
+dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Set string:org.a11y.Status \
+    string:ScreenReaderEnabled variant:boolean:true >/dev/null
 
 files=$work/files
 listing() { ls -A "$files" | sort | tr '\n' ' '; }
@@ -138,22 +151,39 @@ rm "$large" "$work/large-before"
 
 # --- Testing ------------------------------------------------------------------------------
 
-# The result waits in a box of its own until OK: the program is still there, one window shown.
-mapfile -d '' arguments < <(action_arguments test "$strong")
-(cd "$files" && exec "$program" "${arguments[@]}") >"$work/stdout" 2>"$work/stderr" &
-pid=$!
-focus "$(find_window "$pid" Nachtwache)"
-play_steps type:geheim key:Return sleep:$key
-check "the test action's result waits in a box" \
-    is "$(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | wc -l)" 1
-play_steps key:Return
-wait_for_exit "$pid"
-check "the test action on a sound container exits 0 after its box" is "$status" 0
+# The result waits in a box until OK, and a screen reader reads it there: the program has
+# not ended before it. Started as the action starts it; $work/read-box: what the reader read.
+test_and_read_box() {  # container, password
+    local arguments
+    mapfile -d '' arguments < <(action_arguments test "$1")
+    (cd "$files" && exec "$program" "${arguments[@]}") >"$work/stdout" 2>"$work/stderr" &
+    pid=$!
+    focus "$(find_window "$pid" Nachtwache)"
+    play_steps "type:$2" key:Return
+    timeout 60 /usr/bin/python3 "$here/atspi_result_box.py" "$pid" "$key" >"$work/read-box"
+    play_steps key:Return
+    wait_for_exit "$pid"
+}
+test_and_read_box "$strong" geheim
+read_box=$(cat "$work/read-box")
+check "the test action on a sound strong container exits 0 after its box" is "$status" 0
+check "a screen reader reads that it is in order, naming the container" is "$read_box" \
+    "$(printf "alert\nDer Container\nStark 'A'.txt.nachtwache\nist in Ordnung.")"
 check "and writes nothing" is "$(listing)" "Stark 'A'.txt.nachtwache "
+cp "$data/Brief-md5.txt.nachtwache" "$files/Alt.txt.nachtwache"
+test_and_read_box "$files/Alt.txt.nachtwache" geheim
+read_box=$(cat "$work/read-box")
+check "the test action on an original container exits 0 after its box" is "$status" 0
+check "a screen reader reads that it looks right, as far as format 0100 can tell" is "$read_box" \
+    "$(printf "alert\nDer Container\nAlt.txt.nachtwache\nsieht richtig aus (Format 0100 kann es nicht beweisen).")"
+rm "$files/Alt.txt.nachtwache"
 cp "$strong" "$work/damaged"
 printf 'X' | dd of="$work/damaged" bs=1 seek=200 conv=notrunc status=none
 cp "$work/damaged" "$files/Kaputt.nachtwache"
-run_action test "$files/Kaputt.nachtwache" type:geheim key:Return sleep:$key key:Return
+test_and_read_box "$files/Kaputt.nachtwache" geheim
+check "a screen reader reads the refusal, naming the file" is "$(cat "$work/read-box")" \
+    "$(printf "alert\nDie Datei\n%s\nist beschädigt oder unvollständig.\n\nEs wurde nichts geschrieben." \
+        "$files/Kaputt.nachtwache")"
 check "the test action on a changed container exits 1 after the refusal" is "$status" 1
 check "and leaves it as it was" same "$files/Kaputt.nachtwache" "$work/damaged"
 rm "$files/Kaputt.nachtwache"

@@ -1,5 +1,8 @@
 #include "ui/FileRun.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QCoreApplication>
 #include <QFile>
 

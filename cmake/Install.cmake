@@ -67,7 +67,11 @@ install(FILES data/icons/application-x-nachtwache.svg
 install(FILES data/nachtwache-dolphin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus
     RENAME nachtwache.desktop
     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-install(FILES data/nachtwache.nemo_action DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
+install(FILES data/nachtwache-dolphin-container.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus RENAME nachtwache-container.desktop
+    PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+install(FILES data/nachtwache.nemo_action data/nachtwache-convert.nemo_action
+    data/nachtwache-test.nemo_action DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
 install(FILES data/nachtwache-thunar-sendto.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/Thunar/sendto
     RENAME nachtwache.desktop)
 # Loaded by python3-nautilus, which the package suggests.

@@ -3,6 +3,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "AppVersion.h"
 #include "crypt/Sodium.h"
 #include "forms/Form1.h"
 #include "io/ProcessStart.h"
@@ -23,6 +25,7 @@
 #include "routines/VisibleText.h"
 #include "ui/FileRun.h"
 #include "ui/QtDesktop.h"
+#include "ui/StartArguments.h"
 
 namespace {
 
@@ -46,6 +49,30 @@ constexpr char NoSeatMessage[] = QT_TRANSLATE_NOOP(
     "(keinen \"Seat\"), so dass niemand das Passwort eingeben könnte.\n"
     "Im Terminal ver- und entschlüsselt nachtwache-cli dieselben Dateien "
     "(siehe \"man nachtwache-cli\").\n");
+
+constexpr char UsageText[] = QT_TRANSLATE_NOOP(
+    "Start",
+    "Aufruf: nachtwache [DATEI]\n"
+    "        nachtwache --convert DATEI\n"
+    "        nachtwache --test DATEI\n"
+    "        nachtwache --help | --version\n"
+    "\n"
+    "Ohne DATEI öffnet Nachtwache sein Fenster, in dem die Art neuer Container\n"
+    "gewählt wird. Mit DATEI verschlüsselt es diese eine Datei, oder es entschlüsselt\n"
+    "sie, wenn sie ein Container ist; das Passwort wird in einem Fenster abgefragt.\n"
+    "\n"
+    "  --convert DATEI  den Container DATEI in einen starken Container (Argon2id)\n"
+    "                   umwandeln, der seinen Platz einnimmt: erst das bisherige\n"
+    "                   Passwort, dann zweimal das neue\n"
+    "  --test DATEI     den Container DATEI mit seinem Passwort ganz lesen, ohne\n"
+    "                   etwas zu schreiben, und das Ergebnis zeigen\n"
+    "  --help           diese Hilfe zeigen\n"
+    "  --version        die Version zeigen\n"
+    "\n"
+    "Eine Datei namens --help oder --version im Arbeitsordner wird bearbeitet wie\n"
+    "jede andere.\n"
+    "Rückgabewert: 0 erledigt, 1 abgelehnt oder fehlgeschlagen, 2 abgebrochen.\n"
+    "Ohne grafische Oberfläche: nachtwache-cli. Mehr in: man nachtwache\n");
 
 // Loaded before Qt starts, for the messages of a start that fails before or inside it.
 const nachtwache::ProgramTranslations *StartTranslations = nullptr;
@@ -193,14 +220,17 @@ void DieByCaughtSignal(int status) {
     }
 }
 
-// No file, one file, or more than the program takes.
-enum class StartKind { MainWindow, FileRun, TooManyFiles };
+// Help and version need no display: they are written before Qt starts, and a write that
+// fails (a closed standard output, a full disk) fails the start.
+int PrintAndExit(const std::string &text) {
+    std::cout << text << std::flush;
+    return std::cout ? 0 : FailedStatus;
+}
 
-StartKind KindOfStart(int argc, char **argv) {
-    if (argc <= 1 || (argc == 2 && argv[1][0] == '\0')) {
-        return StartKind::MainWindow;
-    }
-    return argc == 2 ? StartKind::FileRun : StartKind::TooManyFiles;
+std::string VersionLine() {
+    return "nachtwache " + std::to_string(nachtwache::AppVersionMajor) + '.' +
+           std::to_string(nachtwache::AppVersionMinor) + '.' +
+           std::to_string(nachtwache::AppVersionRevision) + '\n';
 }
 
 int ShowMainWindow(nachtwache::QtDesktop &ui) {
@@ -213,14 +243,21 @@ int ShowMainWindow(nachtwache::QtDesktop &ui) {
     return QApplication::exec();
 }
 
-int Start(StartKind kind, const char *path) {
+int Start(const nachtwache::StartRequest &start) {
+    using nachtwache::StartKind;
     nachtwache::QtDesktop ui;
-    switch (kind) {
+    switch (start.kind) {
         case StartKind::FileRun:
-            return static_cast<int>(nachtwache::RunFile(ui, ui, path));
+            return static_cast<int>(nachtwache::RunFile(ui, ui, start.path));
+        case StartKind::Convert:
+            return static_cast<int>(nachtwache::ConvertFile(ui, start.path));
+        case StartKind::Test:
+            return static_cast<int>(nachtwache::TestFile(ui, start.path));
         case StartKind::TooManyFiles:
             return static_cast<int>(nachtwache::FatalOneFileOnly(ui));
         case StartKind::MainWindow:
+        case StartKind::Help:
+        case StartKind::Version:
             break;
     }
     return ShowMainWindow(ui);
@@ -234,6 +271,14 @@ int main(int argc, char **argv) {
     nachtwache::SetProgramLanguage(language);
     nachtwache::ProgramTranslations translations(language, nachtwache::AppFolder());
     StartTranslations = &translations;
+    const nachtwache::StartRequest start = nachtwache::ClassifyStart(
+        std::vector<std::string>(argv + std::min(argc, 1), argv + argc), nachtwache::NameTaken);
+    if (start.kind == nachtwache::StartKind::Help) {
+        return PrintAndExit(StartText(UsageText));
+    }
+    if (start.kind == nachtwache::StartKind::Version) {
+        return PrintAndExit(VersionLine());
+    }
     if (!nachtwache::crypto::StartLibsodium()) {
         std::cerr << StartText(NoLibsodiumMessage);
         return FailedStatus;
@@ -262,8 +307,7 @@ int main(int argc, char **argv) {
                   << nachtwache::TranslationFile(nachtwache::AppFolder(), language)
                   << " is missing; the texts follow in German.\n";
     }
-    const StartKind kind = KindOfStart(argc, argv);
-    const int status = Start(kind, kind == StartKind::FileRun ? argv[1] : nullptr);
+    const int status = Start(start);
     DieByCaughtSignal(status);
     return status;
 }

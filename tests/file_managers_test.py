@@ -121,6 +121,21 @@ class DesktopEntries(unittest.TestCase):
         app = Gio.DesktopAppInfo.new_from_filename(str(DATA / "nachtwache.desktop"))
         self.assertIn("application/x-nachtwache", app.get_supported_types())
 
+    def test_menu_entry_actions_convert_and_test_with_the_path_as_one_argument(self):
+        app = Gio.DesktopAppInfo.new_from_filename(str(DATA / "nachtwache.desktop"))
+        self.assertEqual(app.list_actions(), ["convert", "test"])
+        keyfile = key_file("nachtwache.desktop")
+        for action, option in (("convert", "--convert"), ("test", "--test")):
+            exec_line = keyfile.get_string("Desktop Action " + action, "Exec")
+            for name in AWKWARD_NAMES:
+                # %f as GLib fills it (g_shell_quote), and as KDE does (single quotes, its
+                # own quotes as '\''); each line then split as a shell would.
+                path = "/home/anna/" + name
+                for quoted in (GLib.shell_quote(path), "'" + path.replace("'", "'\\''") + "'"):
+                    with self.subTest(action, name=name, quoted=quoted):
+                        line = exec_line.replace("%f", quoted)
+                        self.assertEqual(GLib.shell_parse_argv(line)[1], ["nachtwache", option, path])
+
     def test_send_to_is_offered_for_every_file_type(self):
         # Thunar compares types exactly: any MimeType list would hide the entry for others.
         keyfile = key_file("nachtwache-thunar-sendto.desktop")
@@ -135,6 +150,22 @@ class NemoAction(unittest.TestCase):
 
     def value(self, key):
         return self.keyfile.get_string("Nemo Action", key)
+
+    def test_container_actions_are_offered_for_exactly_one_container(self):
+        for name, option, german in (("nachtwache-convert.nemo_action", "--convert", "In starken Container umwandeln"),
+                                     ("nachtwache-test.nemo_action", "--test", "Container prüfen")):
+            with self.subTest(name):
+                keyfile = key_file(name)
+                self.assertEqual(keyfile.get_string("Nemo Action", "Selection").lower(), "s")
+                self.assertEqual(keyfile.get_string_list("Nemo Action", "Mimetypes"), ["application/x-nachtwache"])
+                self.assertNotIn("Extensions", keyfile.get_keys("Nemo Action")[0])
+                self.assertEqual(keyfile.get_locale_string("Nemo Action", "Name", "de"), german)
+                self.assertEqual(keyfile.get_string("Nemo Action", "Quote"), "single")
+                for awkward in AWKWARD_NAMES:
+                    path = "/home/anna/" + awkward
+                    quoted = "'" + path.replace("'", "'\\''") + "'"
+                    line = keyfile.get_string("Nemo Action", "Exec").replace("%F", quoted)
+                    self.assertEqual(GLib.shell_parse_argv(line)[1], ["nachtwache", option, path])
 
     def test_offered_for_exactly_one_file_and_no_folder(self):
         self.assertEqual(self.value("Selection").lower(), "s")
@@ -165,6 +196,20 @@ class DolphinServiceMenu(unittest.TestCase):
         self.assertEqual(GLib.shell_parse_argv(keyfile.get_string(group, "Exec"))[1], ["nachtwache", "%f"])
         self.assertEqual(keyfile.get_locale_string(group, "Name", "de"), "Mit Nachtwache ver- / entschlüsseln")
 
+    def test_converting_and_testing_are_offered_for_containers_alone(self):
+        # Dolphin shows a service menu's actions for the types of its whole file: the
+        # container's actions have a file of their own.
+        keyfile = key_file("nachtwache-dolphin-container.desktop")
+        self.assertEqual(keyfile.get_string("Desktop Entry", "Type"), "Service")
+        self.assertEqual(keyfile.get_string_list("Desktop Entry", "MimeType"), ["application/x-nachtwache"])
+        self.assertEqual(keyfile.get_string_list("Desktop Entry", "Actions"), ["convert", "test"])
+        for action, option, german in (("convert", "--convert", "In starken Container umwandeln"),
+                                       ("test", "--test", "Container prüfen")):
+            group = "Desktop Action " + action
+            self.assertEqual(GLib.shell_parse_argv(keyfile.get_string(group, "Exec"))[1],
+                             ["nachtwache", option, "%f"])
+            self.assertEqual(keyfile.get_locale_string(group, "Name", "de"), german)
+
 
 # The variables that choose the language; each locale below sets LANG alone.
 LANGUAGE_VARIABLES = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
@@ -182,6 +227,9 @@ menu = Gio.DesktopAppInfo.new_from_filename(data + "/nachtwache.desktop")
 send_to = Gio.DesktopAppInfo.new_from_keyfile(key_file("nachtwache-thunar-sendto.desktop"))
 nemo = key_file("nachtwache.nemo_action")
 dolphin = key_file("nachtwache-dolphin.desktop")
+nemo_convert = key_file("nachtwache-convert.nemo_action")
+nemo_test = key_file("nachtwache-test.nemo_action")
+dolphin_container = key_file("nachtwache-dolphin-container.desktop")
 print(json.dumps({
     "menu name": menu.get_name(),
     "menu generic name": menu.get_generic_name(),
@@ -192,6 +240,12 @@ print(json.dumps({
     "Nemo name": nemo.get_locale_string("Nemo Action", "Name", None),
     "Nemo comment": nemo.get_locale_string("Nemo Action", "Comment", None),
     "Dolphin name": dolphin.get_locale_string("Desktop Action nachtwache", "Name", None),
+    "menu convert": menu.get_action_name("convert"),
+    "menu test": menu.get_action_name("test"),
+    "Nemo convert": nemo_convert.get_locale_string("Nemo Action", "Name", None),
+    "Nemo test": nemo_test.get_locale_string("Nemo Action", "Name", None),
+    "Dolphin convert": dolphin_container.get_locale_string("Desktop Action convert", "Name", None),
+    "Dolphin test": dolphin_container.get_locale_string("Desktop Action test", "Name", None),
     "file type": Gio.content_type_get_description("application/x-nachtwache"),
 }))
 """
@@ -208,6 +262,12 @@ SHOWN = {
         "Nemo name": "Encrypt / decrypt with Nachtwache",
         "Nemo comment": "Encrypts a file, or decrypts a .nachtwache file",
         "Dolphin name": "Encrypt / decrypt with Nachtwache",
+        "menu convert": "Convert into a strong container",
+        "menu test": "Test container",
+        "Nemo convert": "Convert into a strong container",
+        "Nemo test": "Test container",
+        "Dolphin convert": "Convert into a strong container",
+        "Dolphin test": "Test container",
         "file type": "Nachtwache encrypted file",
     },
     "de_DE.UTF-8": {
@@ -220,6 +280,12 @@ SHOWN = {
         "Nemo name": "Mit Nachtwache ver- / entschlüsseln",
         "Nemo comment": "Verschlüsselt eine Datei oder entschlüsselt eine .nachtwache-Datei",
         "Dolphin name": "Mit Nachtwache ver- / entschlüsseln",
+        "menu convert": "In starken Container umwandeln",
+        "menu test": "Container prüfen",
+        "Nemo convert": "In starken Container umwandeln",
+        "Nemo test": "Container prüfen",
+        "Dolphin convert": "In starken Container umwandeln",
+        "Dolphin test": "Container prüfen",
         "file type": "Mit Nachtwache verschlüsselte Datei",
     },
 }
@@ -232,7 +298,8 @@ class Languages(unittest.TestCase):
 
     def test_every_shown_text_has_english_and_german(self):
         for name in ("nachtwache.desktop", "nachtwache-thunar-sendto.desktop", "nachtwache-dolphin.desktop",
-                     "nachtwache.nemo_action"):
+                     "nachtwache-dolphin-container.desktop", "nachtwache.nemo_action",
+                     "nachtwache-convert.nemo_action", "nachtwache-test.nemo_action"):
             keyfile = key_file(name)
             for group in keyfile.get_groups()[0]:
                 keys = keyfile.get_keys(group)[0]
@@ -278,8 +345,13 @@ def ui_languages():
 class FakeFileInfo:
     """What Nautilus hands an extension for a selected item (Nautilus.FileInfo)."""
 
-    def __init__(self, path, scheme="file", folder=False):
+    def __init__(self, path, scheme="file", folder=False, mime=None):
         self.path, self.scheme, self.folder = path, scheme, folder
+        # As shared-mime-info decides it: by the extension unless told otherwise.
+        self.mime = mime or ("application/x-nachtwache" if path.lower().endswith(".nachtwache") else "text/plain")
+
+    def get_mime_type(self):
+        return self.mime
 
     def get_uri_scheme(self):
         return self.scheme
@@ -343,7 +415,13 @@ class NautilusExtension(unittest.TestCase):
         one = FakeFileInfo("/home/anna/Brief.txt")
         cases = [
             ("one file", [one], 1),
-            ("one container", [FakeFileInfo("/home/anna/Brief.txt.nachtwache")], 1),
+            ("one container", [FakeFileInfo("/home/anna/Brief.txt.nachtwache")], 3),
+            # Where the type database lacks ours, the extension tells, in any case.
+            ("a container by its capitalised extension alone",
+             [FakeFileInfo("/home/anna/Brief.NACHTWACHE", mime="application/octet-stream")], 3),
+            ("a renamed container, known by its content",
+             [FakeFileInfo("/home/anna/umbenannt.dat", mime="application/x-nachtwache")], 3),
+            ("two containers", [FakeFileInfo("/a.nachtwache"), FakeFileInfo("/b.nachtwache")], 0),
             ("two files", [one, FakeFileInfo("/home/anna/Rechnung.pdf")], 0),
             ("a folder", [FakeFileInfo("/home/anna/Archiv", folder=True)], 0),
             ("a remote file", [FakeFileInfo("/srv/Brief.txt", scheme="sftp")], 0),
@@ -381,6 +459,30 @@ class NautilusExtension(unittest.TestCase):
                 (item,) = self.provider.get_file_items([FakeFileInfo("/home/anna/Brief.txt")])
                 shown = {key: item.properties[key] for key in ("label", "tip")}
                 self.assertEqual(shown, texts[language])
+
+    def test_a_container_gets_converting_and_testing_beside_opening(self):
+        texts = {
+            "en": ["Encrypt / decrypt with Nachtwache", "Convert into a strong container", "Test container"],
+            "de": ["Mit Nachtwache ver- / entschlüsseln", "In starken Container umwandeln", "Container prüfen"],
+        }
+        for language, locale in (("en", "en_US.UTF-8"), ("de", "de_DE.UTF-8")):
+            with self.subTest(locale):
+                self.in_environment({"LANG": locale})
+                items = self.provider.get_file_items([FakeFileInfo("/home/anna/Brief.txt.nachtwache")])
+                self.assertEqual([item.properties["label"] for item in items], texts[language])
+                self.assertEqual(len({item.properties["name"] for item in items}), 3)
+
+    def test_converting_and_testing_start_the_program_with_the_path_as_one_argument(self):
+        for name in AWKWARD_NAMES:
+            path = self.stand_in.file(name + ".nachtwache")
+            _, convert, test = self.provider.get_file_items([FakeFileInfo(path)])
+            for item, option in ((convert, "--convert"), (test, "--test")):
+                with self.subTest(name, option=option):
+                    for started in self.stand_in.starts.iterdir():
+                        started.unlink()
+                    item.activate()
+                    self.assertEqual(self.stand_in.arguments(1), [[option, path]])
+                    self.assertFalse((self.stand_in.files / "getroffen").exists())
 
     def test_activating_starts_the_program_with_the_path_as_one_argument(self):
         for name in AWKWARD_NAMES:

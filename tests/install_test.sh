@@ -44,6 +44,14 @@ check "the installed twin decrypts without a display" sh -c "env -u DISPLAY -u W
 check "the desktop entry validates" desktop-file-validate "$prefix/share/applications/nachtwache.desktop"
 check "the Dolphin action is executable" test -x "$prefix/share/kio/servicemenus/nachtwache.desktop"
 check "the Nemo action is where Nemo looks" test -f "$prefix/share/nemo/actions/nachtwache.nemo_action"
+for action in convert test; do
+    check "the Nemo action $action is where Nemo looks" \
+        test -f "$prefix/share/nemo/actions/nachtwache-$action.nemo_action"
+done
+check "the Dolphin actions for containers are executable" \
+    test -x "$prefix/share/kio/servicemenus/nachtwache-container.desktop"
+check "the installed menu entry offers converting and testing" sh -c \
+    "grep -qx 'Actions=convert;test;' '$prefix/share/applications/nachtwache.desktop'"
 check "Thunar's Send To entry validates where Thunar looks" \
     desktop-file-validate "$prefix/share/Thunar/sendto/nachtwache.desktop"
 check "the Nautilus extension is where nautilus-python looks, and compiles" \

@@ -49,6 +49,15 @@ while IFS='|' read -r language subfolder sections options_section doubt yes_no o
         done
         check "$name says that C speaks German" grep -qE 'C und POSIX|C and POSIX' <<<"$environment"
     done
+    desktop_page=$folder/$subfolder/nachtwache.1.gz
+    desktop_options=$(section "$desktop_page" "$options_section")
+    synopsis=$(section "$desktop_page" "$(cut -d' ' -f2 <<<"$sections")")
+    for option in --convert --test --help --version; do
+        check "the $language nachtwache page describes $option" \
+            grep -qE -- "^$option( |\$)" <<<"$desktop_options"
+        check "the $language nachtwache synopsis names $option" \
+            grep -qF -- "$option" <<<"$synopsis"
+    done
     cli_page=$folder/$subfolder/nachtwache-cli.1.gz
     check "$language nachtwache-cli asks its questions with $yes_no" \
         grep -qF "? $yes_no" <(rendered "$cli_page")

@@ -363,6 +363,46 @@ Trotzdem entschlüsseln?</source>
 
 Decrypt anyway?</translation>
     </message>
+    <message>
+        <source>Nachtwache wandelt %1 um …</source>
+        <translation>Nachtwache is converting %1 …</translation>
+    </message>
+    <message>
+        <source>Nachtwache prüft %1 …</source>
+        <translation>Nachtwache is testing %1 …</translation>
+    </message>
+    <message>
+        <source>%1
+
+Trotzdem umwandeln?</source>
+        <translation>%1
+
+Convert anyway?</translation>
+    </message>
+    <message>
+        <source>%1
+
+Trotzdem prüfen?</source>
+        <translation>%1
+
+Test anyway?</translation>
+    </message>
+    <message>
+        <source>Der Container
+%1
+ist in Ordnung.</source>
+        <translation>The container
+%1
+is OK.</translation>
+    </message>
+    <message>
+        <source>Der Container
+%1
+sieht richtig aus (Format 0100 kann es nicht beweisen).</source>
+        <translation>The container
+%1
+looks right (format 0100 cannot prove it).</translation>
+    </message>
 </context>
 <context>
     <name>Form1</name>
@@ -897,6 +937,52 @@ In a terminal, nachtwache-cli encrypts and decrypts the same files (see &quot;ma
         <source>Nachtwache: Die Bibliothek libsodium lässt sich nicht starten.
 </source>
         <translation>Nachtwache: The libsodium library cannot be started.
+</translation>
+    </message>
+    <message>
+        <source>Aufruf: nachtwache [DATEI]
+        nachtwache --convert DATEI
+        nachtwache --test DATEI
+        nachtwache --help | --version
+
+Ohne DATEI öffnet Nachtwache sein Fenster, in dem die Art neuer Container
+gewählt wird. Mit DATEI verschlüsselt es diese eine Datei, oder es entschlüsselt
+sie, wenn sie ein Container ist; das Passwort wird in einem Fenster abgefragt.
+
+  --convert DATEI  den Container DATEI in einen starken Container (Argon2id)
+                   umwandeln, der seinen Platz einnimmt: erst das bisherige
+                   Passwort, dann zweimal das neue
+  --test DATEI     den Container DATEI mit seinem Passwort ganz lesen, ohne
+                   etwas zu schreiben, und das Ergebnis zeigen
+  --help           diese Hilfe zeigen
+  --version        die Version zeigen
+
+Eine Datei namens --help oder --version im Arbeitsordner wird bearbeitet wie
+jede andere.
+Rückgabewert: 0 erledigt, 1 abgelehnt oder fehlgeschlagen, 2 abgebrochen.
+Ohne grafische Oberfläche: nachtwache-cli. Mehr in: man nachtwache
+</source>
+        <translation>Usage: nachtwache [FILE]
+       nachtwache --convert FILE
+       nachtwache --test FILE
+       nachtwache --help | --version
+
+Without FILE, Nachtwache opens its window, where the kind of new containers is
+chosen. With FILE, it encrypts that one file, or decrypts it when it is a
+container; the password is asked for in a window.
+
+  --convert FILE   convert the container FILE into a strong container (Argon2id)
+                   that takes its place: first the current password, then the
+                   new one twice
+  --test FILE      read the container FILE to its end with its password, writing
+                   nothing, and show the result
+  --help           show this help
+  --version        show the version
+
+A file named --help or --version in the working folder is processed like any
+other.
+Exit status: 0 done, 1 refused or failed, 2 cancelled.
+Without a graphical desktop: nachtwache-cli. More in: man nachtwache
 </translation>
     </message>
 </context>

@@ -36,6 +36,8 @@ public:
     [[nodiscard]] virtual RenamedContainerChoice decryptInstead(const QString &question) = 0;
     // A refusal, with the error icon and OK.
     virtual void showRefusal(const QString &sentence) = 0;
+    // A result the person asked for, with the information icon and OK.
+    virtual void showResult(const QString &sentence) = 0;
     // Runs work, which returns when progress is finished, while showing how far it got;
     // "Abbrechen", Escape or closing the window sets progress.cancelRequested, and work
     // is to return soon after.
@@ -52,6 +54,15 @@ public:
 // A start with one file: the stored hash choice, then that file; nothing is stored.
 [[nodiscard]] ExitStatus RunFile(FileRunDialogue &dialogue, SettingsStore &settings,
                                  const std::string &path);
+
+// Converts the container at path, byte for byte as named, into a strong container that
+// takes its place: its password, then a new one, whatever kind is stored. The old
+// container stays as it was until the new one is complete; on any failure it stays.
+[[nodiscard]] ExitStatus ConvertFile(FileRunDialogue &dialogue, const std::string &path);
+
+// Reads the container at path to its end with its password, writes nothing, and shows
+// what that proves for its format.
+[[nodiscard]] ExitStatus TestFile(FileRunDialogue &dialogue, const std::string &path);
 
 // The password, or nothing when the user cancelled.
 [[nodiscard]] std::optional<SecretBytes> RequestPassword(FileRunDialogue &dialogue,

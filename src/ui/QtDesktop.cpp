@@ -188,6 +188,10 @@ void QtDesktop::showRefusal(const QString &sentence) {
     showMessage(sentence, MessageIcon::Error, MessageButtons::Ok);
 }
 
+void QtDesktop::showResult(const QString &sentence) {
+    showMessage(sentence, MessageIcon::Information, MessageButtons::Ok);
+}
+
 void QtDesktop::beep() {
     QApplication::beep();
 }

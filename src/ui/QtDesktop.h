@@ -26,6 +26,7 @@ public:
     bool decryptDespiteDoubt(const QString &doubt) override;
     RenamedContainerChoice decryptInstead(const QString &question) override;
     void showRefusal(const QString &sentence) override;
+    void showResult(const QString &sentence) override;
     void followWork(const QString &caption, TransferProgress &progress,
                     const std::function<void()> &work) override;
 

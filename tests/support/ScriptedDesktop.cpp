@@ -37,6 +37,10 @@ void ScriptedDesktop::showRefusal(const QString &sentence) {
     messages.push_back({sentence, MessageIcon::Error, MessageButtons::Ok});
 }
 
+void ScriptedDesktop::showResult(const QString &sentence) {
+    messages.push_back({sentence, MessageIcon::Information, MessageButtons::Ok});
+}
+
 void ScriptedDesktop::followWork(const QString &caption, TransferProgress &progress,
                                  const std::function<void()> &work) {
     progressCaptions.push_back(caption);

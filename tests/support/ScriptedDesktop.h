@@ -73,6 +73,7 @@ public:
     // Answered from `renamedChoices`; recorded in `messages` as a Yes/No question.
     RenamedContainerChoice decryptInstead(const QString &question) override;
     void showRefusal(const QString &sentence) override;
+    void showResult(const QString &sentence) override;
     void followWork(const QString &caption, TransferProgress &progress,
                     const std::function<void()> &work) override;
 };

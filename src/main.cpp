@@ -216,8 +216,11 @@ int ShowMainWindow(nachtwache::QtDesktop &ui) {
 int Start(StartKind kind, const char *path) {
     nachtwache::QtDesktop ui;
     switch (kind) {
-        case StartKind::FileRun:
-            return static_cast<int>(nachtwache::RunFile(ui, ui, path));
+        case StartKind::FileRun: {
+            const nachtwache::ExitStatus status = nachtwache::RunFile(ui, ui, path);
+            ui.stayWhileAnnouncementAnswerable();
+            return static_cast<int>(status);
+        }
         case StartKind::TooManyFiles:
             return static_cast<int>(nachtwache::FatalOneFileOnly(ui));
         case StartKind::MainWindow:

@@ -97,6 +97,7 @@ constexpr RetryPolicy DesktopRetries{DoubtRule::Ask, RetryPolicy::Unlimited};
 
 ExitStatus RunWithProgress(FileRunDialogue &dialogue, Job job, Key key) {
     const QString caption = CaptionFor(job);
+    const RunDirection direction = job.direction();
     TransferProgress progress;
     progress.bytesTotal = job.size();
     std::optional<Outcome<std::string>> written;
@@ -110,7 +111,11 @@ ExitStatus RunWithProgress(FileRunDialogue &dialogue, Job job, Key key) {
     } else {
         dialogue.followWork(caption, progress, work);
     }
-    return written->ok() ? ExitStatus::Done : Refuse(dialogue, written->refusal());
+    if (!written->ok()) {
+        return Refuse(dialogue, written->refusal());
+    }
+    dialogue.announceWritten(written->value(), direction);
+    return ExitStatus::Done;
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The notice of a written file as a desktop receives it: the real program in Xvfb on a
+# session bus of its own, with a stand-in notification service and file manager
+# (tools/fake_notifications.py) that record every call, and dbus-monitor reading the
+# calls on the wire. The password is typed with xdotool as a user types it.
+# Usage: notification_xvfb.sh PATH/TO/nachtwache PATH/TO/tests/data
+set -uo pipefail
+
+if [ -z "${NACHTWACHE_OWN_SESSION_BUS:-}" ]; then
+    NACHTWACHE_OWN_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+fi
+
+program=$1
+data=$2
+here=$(dirname "$0")
+source "$here/xvfb_user.sh"
+files=$work/files
+printf '[Nachtwache]\n6242-7724=3\n' >"$XDG_CONFIG_HOME/Feldhaus Software.conf"
+
+dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications'" \
+    "type='method_call',interface='org.freedesktop.FileManager1'" >"$work/monitor" 2>&1 &
+monitor_pid=$!
+
+start_service() {
+    /usr/bin/python3 "$here/tools/fake_notifications.py" "$work/calls" "$work/control" \
+        >"$work/service" &
+    service_pid=$!
+    wait_until grep -q ready "$work/service"
+}
+stop_service() { kill "$service_pid"; wait "$service_pid" 2>/dev/null; }
+answers() { echo "$*" >"$work/control"; }  # how the service answers, then what it offers
+
+# A field of the last recorded call of that name, as JSON; null when there was none.
+last() {  # call, field
+    /usr/bin/python3 - "$work/calls" "$1" "$2" <<'PY'
+import json, sys
+calls = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+named = [c for c in calls if c["call"] == sys.argv[2]]
+print(json.dumps(named[-1][sys.argv[3]] if named else None, ensure_ascii=False))
+PY
+}
+calls_made() { grep -c . "$work/calls"; }
+quiet() { [ ! -s "$work/stdout" ] && [ ! -s "$work/stderr" ]; }
+elapsed_below() { [ $(( ($(date +%s%N) - started) / 1000000 )) -lt "$1" ]; }
+: >"$work/calls"
+start_service
+
+# Encrypting into a numbered name; the user invokes "Im Ordner zeigen".
+cp "$data/Brief.txt" "$files/Brief.txt"
+echo schon da >"$files/Brief.txt.nachtwache"
+answers invoke actions body-markup
+run_as_user Brief.txt type:geheim key:Tab type:geheim key:Return
+check "encrypting exits 0" is "$status" 0
+check "and says nothing" quiet
+check "the numbered container is written" same "$files/Brief.txt(1).nachtwache" "$data/Brief-sha1.txt.nachtwache"
+check "app_name" is "$(last Notify app_name)" '"Nachtwache"'
+check "app_icon" is "$(last Notify app_icon)" '"nachtwache"'
+check "summary says what happened" is "$(last Notify summary)" '"Verschlüsselt"'
+check "body names the numbered name" is "$(last Notify body)" '"Brief.txt(1).nachtwache"'
+check "one action, Im Ordner zeigen" is "$(last Notify actions)" '["show-in-folder", "Im Ordner zeigen"]'
+check "the desktop entry is named" is "$(last Notify hints)" '{"desktop-entry": "nachtwache"}'
+check "the server's own timeout, no replaced notice" is "$(last Notify expire_timeout)/$(last Notify replaces_id)" "-1/0"
+check "the action asks the file manager to show the file" is "$(last ShowItems uris)" \
+    "[\"file://$files/Brief.txt%281%29.nachtwache\"]"
+check "without a startup id" is "$(last ShowItems startup_id)" '""'
+check "an answered notice is not closed by the program" is "$(last CloseNotification id)" null
+rm "$files/Brief.txt(1).nachtwache" "$files/Brief.txt.nachtwache"
+
+# Decrypting into a numbered name, in English; the user closes the notice.
+: >"$work/calls"
+cp "$data/Brief-md5.txt.nachtwache" "$files/Mein Bericht.txt.nachtwache"
+echo schon da >"$files/Mein Bericht.txt"
+answers close actions
+LANG=en_US.UTF-8 run_as_user "Mein Bericht.txt.nachtwache" type:geheim key:Return
+check "decrypting exits 0" is "$status" 0
+check "into the numbered name" same "$files/Mein Bericht(1).txt" "$data/Brief.txt"
+check "English summary" is "$(last Notify summary)" '"Decrypted"'
+check "the numbered name as written" is "$(last Notify body)" '"Mein Bericht(1).txt"'
+check "English action" is "$(last Notify actions)" '["show-in-folder", "Show in folder"]'
+check "closing the notice shows nothing" is "$(last ShowItems uris)" null
+
+# A name with a space, quotes, markup and a byte that is no UTF-8: shown as text, escaped
+# for a server that reads markup, and every byte kept in the address.
+: >"$work/calls"
+name=$'B\xc3\xb6\'se "<b>fett" \xff.txt'
+cp "$data/Brief.txt" "$files/$name"
+answers invoke actions body-markup
+run_as_user "$name" type:geheim key:Tab type:geheim key:Return
+check "a hostile name encrypts: exit 0" is "$status" 0
+check "its container is written" same "$files/$name.nachtwache" "$data/Brief-sha1.txt.nachtwache"
+check "the body shows the name as text, markup escaped" is "$(last Notify body)" \
+    '"Bö'"'"'se &quot;&lt;b&gt;fett&quot; \\xff.txt.nachtwache"'
+check "the address keeps every byte" is "$(last ShowItems uris)" \
+    "[\"file://$files/B%C3%B6%27se%20%22%3Cb%3Efett%22%20%FF.txt.nachtwache\"]"
+
+# Unanswered, the program stays without a window until a signal, which ends it at once
+# with the run's status and closes the notice.
+: >"$work/calls"
+cp "$data/Brief.txt" "$files/Bleibt.txt"
+answers keep actions
+(cd "$files" && exec "$program" Bleibt.txt) >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+window=$(find_window "$pid" Nachtwache)
+focus "$window"
+play_steps type:geheim key:Tab type:geheim key:Return
+wait_until [ -n "$(last Notify id | grep -v null)" ]
+sleep 1
+check "the unanswered program stays" kill -0 "$pid"
+check "without a window" is "$(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null)" ""
+check "its file is complete meanwhile" same "$files/Bleibt.txt.nachtwache" "$data/Brief-sha1.txt.nachtwache"
+started=$(date +%s%N)
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+check "SIGTERM ends the stay within half a second" elapsed_below 500
+check "with the run's status 0" is "$status" 0
+check "and closes its notice" is "$(last CloseNotification id)" "$(last Notify id)"
+check "having said nothing" quiet
+
+# A service without actions: the notice alone, and no stay.
+: >"$work/calls"
+cp "$data/Brief.txt" "$files/Ohne.txt"
+answers keep body-markup
+started=$(date +%s%N)
+run_as_user Ohne.txt type:geheim key:Tab type:geheim key:Return
+check "without actions the run exits 0" is "$status" 0
+check "a notice without actions" is "$(last Notify actions)" '[]'
+check "and no stay (the typing takes 3 s)" elapsed_below 7000
+
+# No notification service on the bus, then no session bus at all: nothing shown or said,
+# the run ends as before.
+stop_service
+: >"$work/calls"
+for bus in session none; do
+    cp "$data/Brief.txt" "$files/Still-$bus.txt"
+    address=$DBUS_SESSION_BUS_ADDRESS
+    [ "$bus" = none ] && address=unix:path=$work/no-bus
+    started=$(date +%s%N)
+    DBUS_SESSION_BUS_ADDRESS=$address run_as_user "Still-$bus.txt" type:geheim key:Tab type:geheim key:Return
+    check "without a service ($bus bus): exit 0" is "$status" 0
+    check "without a service ($bus bus): nothing said" quiet
+    check "without a service ($bus bus): the file is written" same "$files/Still-$bus.txt.nachtwache" "$data/Brief-sha1.txt.nachtwache"
+    check "without a service ($bus bus): no wait" elapsed_below 7000
+done
+check "no call reached the stopped service" is "$(calls_made)" 0
+
+# What went over the bus, as dbus-monitor saw it.
+kill "$monitor_pid"
+wait "$monitor_pid" 2>/dev/null
+check "the wire: Notify" grep -q 'member=Notify$' "$work/monitor"
+check "the wire: the summary" grep -q 'string "Verschlüsselt"' "$work/monitor"
+check "the wire: the action" grep -q 'string "Im Ordner zeigen"' "$work/monitor"
+check "the wire: ShowItems with the address" grep -q "string \"file://$files/Brief.txt%281%29.nachtwache\"" "$work/monitor"
+finish

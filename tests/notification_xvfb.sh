@@ -7,13 +7,18 @@
 set -uo pipefail
 
 if [ -z "${NACHTWACHE_OWN_SESSION_BUS:-}" ]; then
-    NACHTWACHE_OWN_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+    services=$(mktemp -d)
+    sed "s|SERVICES|$services|" "$(dirname "$0")/notification_bus.conf" >"$services/bus.conf"
+    NACHTWACHE_OWN_SESSION_BUS=$services exec dbus-run-session --config-file="$services/bus.conf" \
+        -- "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
 fi
 
 program=$1
 data=$2
 here=$(dirname "$0")
+services=$NACHTWACHE_OWN_SESSION_BUS
 source "$here/xvfb_user.sh"
+trap 'cleanup; rm -rf "$services"' EXIT
 files=$work/files
 printf '[Nachtwache]\n6242-7724=3\n' >"$XDG_CONFIG_HOME/Feldhaus Software.conf"
 
@@ -49,7 +54,9 @@ start_service
 cp "$data/Brief.txt" "$files/Brief.txt"
 echo schon da >"$files/Brief.txt.nachtwache"
 answers invoke actions body-markup
+started=$(date +%s%N)
 run_as_user Brief.txt type:geheim key:Tab type:geheim key:Return
+check "after the action the program ends by itself" elapsed_below 8000
 check "encrypting exits 0" is "$status" 0
 check "and says nothing" quiet
 check "the numbered container is written" same "$files/Brief.txt(1).nachtwache" "$data/Brief-sha1.txt.nachtwache"
@@ -143,6 +150,76 @@ for bus in session none; do
     check "without a service ($bus bus): no wait" elapsed_below 7000
 done
 check "no call reached the stopped service" is "$(calls_made)" 0
+
+# A real notification server, dunst, with the markup its packaged configuration turns on;
+# a stand-in dmenu plays its context menu and picks our action, and a rule records what
+# it received.
+cat >"$work/dunstrc" <<CONFIG
+[global]
+    markup = full
+    dmenu = $work/dmenu.sh
+[record]
+    appname = Nachtwache
+    script = $work/record.sh
+CONFIG
+printf '#!/bin/sh\ntee "%s" | grep -m1 "Im Ordner zeigen"\n' "$work/menu" >"$work/dmenu.sh"
+printf '#!/bin/sh\nenv | grep "^DUNST_" | sort >"%s"\n' "$work/received" >"$work/record.sh"
+chmod +x "$work/dmenu.sh" "$work/record.sh"
+# Not running, as on many desktops: the bus starts it for the first notice.
+printf '[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=/bin/sh -c "exec dunst -config %s >%s 2>&1"\n' \
+    "$work/dunstrc" "$work/dunst.log" >"$services/org.freedesktop.Notifications.service"
+dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR XDG_CONFIG_HOME
+dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.ReloadConfig >/dev/null
+/usr/bin/python3 "$here/tools/fake_notifications.py" "$work/calls" "$work/control" \
+    --file-manager-only >"$work/service" &
+service_pid=$!
+wait_until grep -q ready "$work/service"
+received() { grep -a "^DUNST_$1=" "$work/received" | cut -d= -f2-; }
+ends_by_itself() { wait_until eval '! kill -0 "$1" 2>/dev/null'; }
+
+: >"$work/calls"
+name=$'Echt <b>fett<i> & \xff.txt'
+cp "$data/Brief.txt" "$files/$name"
+(cd "$files" && exec "$program" "$name") >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+window=$(find_window "$pid" Nachtwache)
+focus "$window"
+play_steps type:geheim key:Tab type:geheim key:Return
+check "the notice starts dunst, which receives it" wait_until [ -s "$work/received" ]
+check "dunst: app name" is "$(received APP_NAME)" Nachtwache
+check "dunst: desktop entry" is "$(received DESKTOP_ENTRY)" nachtwache
+check "dunst: summary" is "$(received SUMMARY)" Verschlüsselt
+check "dunst: the name, escaped for its markup" is "$(received BODY)" \
+    'Echt &lt;b&gt;fett&lt;i&gt; &amp; \xff.txt.nachtwache'
+dunstctl context
+check "dunst's menu offers our action" wait_until grep -q "^#Im Ordner zeigen (Verschlüsselt) \[[0-9]*,show-in-folder\]" "$work/menu"
+check "after the action the program ends by itself" ends_by_itself "$pid"
+wait "$pid"
+check "with status 0" is "$?" 0
+check "dunst's action reaches the file manager" is "$(last ShowItems uris)" \
+    "[\"file://$files/Echt%20%3Cb%3Efett%3Ci%3E%20%26%20%FF.txt.nachtwache\"]"
+
+: >"$work/calls"
+rm "$work/received" "$files/$name"
+(cd "$files" && exec "$program" "$name.nachtwache") >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+window=$(find_window "$pid" Nachtwache)
+focus "$window"
+play_steps type:geheim key:Return
+check "dunst receives the decryption's notice" wait_until [ -s "$work/received" ]
+check "dunst: Entschlüsselt" is "$(received SUMMARY)" Entschlüsselt
+check "the file is back" same "$files/$name" "$data/Brief.txt"
+dunstctl close
+check "closing the notice in dunst ends the program" ends_by_itself "$pid"
+wait "$pid"
+check "with status 0" is "$?" 0
+check "closing shows nothing" is "$(last ShowItems uris)" null
+stop_service
+dunst_pid=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus \
+    /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
+    string:org.freedesktop.Notifications | awk '{print $2}')
+kill "$dunst_pid"
 
 # What went over the bus, as dbus-monitor saw it.
 kill "$monitor_pid"

@@ -5,9 +5,10 @@ Owns org.freedesktop.Notifications and org.freedesktop.FileManager1 and writes e
 it receives to LOG as one JSON line. How it answers a notice is read from CONTROL at each
 Notify: its first word is "invoke" (the action is invoked 0.3 s later), "close" (the user
 closes the notice 0.3 s later) or "keep" (nothing); the other words are the capabilities
-it offers. Prints "ready" once it owns both names.
+it offers. Prints "ready" once it owns its names. With --file-manager-only it leaves the
+notices to a real notification service and plays only the file manager.
 
-Usage: fake_notifications.py LOG CONTROL
+Usage: fake_notifications.py LOG CONTROL [--file-manager-only]
 """
 import json
 import sys
@@ -21,6 +22,7 @@ NOTIFICATIONS = "org.freedesktop.Notifications"
 FILE_MANAGER = "org.freedesktop.FileManager1"
 log = open(sys.argv[1], "a", buffering=1, encoding="utf-8")
 control = sys.argv[2]
+file_manager_only = sys.argv[3:] == ["--file-manager-only"]
 
 
 def record(**call):
@@ -100,9 +102,11 @@ class FileManager(dbus.service.Object):
 def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    names = [dbus.service.BusName(NOTIFICATIONS, bus, do_not_queue=True),
-             dbus.service.BusName(FILE_MANAGER, bus, do_not_queue=True)]
-    objects = [Notifications(bus), FileManager(bus)]
+    names = [dbus.service.BusName(FILE_MANAGER, bus, do_not_queue=True)]
+    objects = [FileManager(bus)]
+    if not file_manager_only:
+        names.append(dbus.service.BusName(NOTIFICATIONS, bus, do_not_queue=True))
+        objects.append(Notifications(bus))
     print("ready", flush=True)
     GLib.MainLoop().run()
     del names, objects

@@ -124,6 +124,23 @@ check "with the run's status 0" is "$status" 0
 check "and closes its notice" is "$(last CloseNotification id)" "$(last Notify id)"
 check "having said nothing" quiet
 
+# A service slow to answer: the windows are gone meanwhile, nobody waits for it.
+: >"$work/calls"
+cp "$data/Brief.txt" "$files/Langsam.txt"
+answers slow actions
+(cd "$files" && exec "$program" Langsam.txt) >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+window=$(find_window "$pid" Nachtwache)
+focus "$window"
+play_steps type:geheim key:Tab type:geheim key:Return
+sleep 0.5
+check "while the service is slow, the program is still there" kill -0 "$pid"
+check "but without a window" is "$(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null)" ""
+check "and its file is complete" same "$files/Langsam.txt.nachtwache" "$data/Brief-sha1.txt.nachtwache"
+wait_for_exit "$pid"
+check "the slow service's notice is closed by the user: exit 0" is "$status" 0
+check "the slow service gets its notice" is "$(last Notify summary)" '"Verschlüsselt"'
+
 # A service without actions: the notice alone, and no stay.
 : >"$work/calls"
 cp "$data/Brief.txt" "$files/Ohne.txt"
@@ -134,16 +151,20 @@ check "without actions the run exits 0" is "$status" 0
 check "a notice without actions" is "$(last Notify actions)" '[]'
 check "and no stay (the typing takes 3 s)" elapsed_below 7000
 
-# No notification service on the bus, then no session bus at all: nothing shown or said,
-# the run ends as before.
+# No notification service on the bus, then a bus that is not there, then none named: nothing
+# shown or said, the run ends as before.
 stop_service
 : >"$work/calls"
-for bus in session none; do
+session_bus=$DBUS_SESSION_BUS_ADDRESS
+for bus in session gone unnamed; do
     cp "$data/Brief.txt" "$files/Still-$bus.txt"
-    address=$DBUS_SESSION_BUS_ADDRESS
-    [ "$bus" = none ] && address=unix:path=$work/no-bus
+    case $bus in
+        gone) export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus ;;
+        unnamed) unset DBUS_SESSION_BUS_ADDRESS ;;
+    esac
     started=$(date +%s%N)
-    DBUS_SESSION_BUS_ADDRESS=$address run_as_user "Still-$bus.txt" type:geheim key:Tab type:geheim key:Return
+    run_as_user "Still-$bus.txt" type:geheim key:Tab type:geheim key:Return
+    export DBUS_SESSION_BUS_ADDRESS=$session_bus
     check "without a service ($bus bus): exit 0" is "$status" 0
     check "without a service ($bus bus): nothing said" quiet
     check "without a service ($bus bus): the file is written" same "$files/Still-$bus.txt.nachtwache" "$data/Brief-sha1.txt.nachtwache"

@@ -4,7 +4,8 @@
 Owns org.freedesktop.Notifications and org.freedesktop.FileManager1 and writes each call
 it receives to LOG as one JSON line. How it answers a notice is read from CONTROL at each
 Notify: its first word is "invoke" (the action is invoked 0.3 s later), "close" (the user
-closes the notice 0.3 s later) or "keep" (nothing); the other words are the capabilities
+closes the notice 0.3 s later), "slow" (as "close", but its capabilities come only after
+1.5 s) or "keep" (nothing); the other words are the capabilities
 it offers. Prints "ready" once it owns its names. With --file-manager-only it leaves the
 notices to a real notification service and plays only the file manager.
 
@@ -12,6 +13,7 @@ Usage: fake_notifications.py LOG CONTROL [--file-manager-only]
 """
 import json
 import sys
+import time
 
 import dbus
 import dbus.mainloop.glib
@@ -42,7 +44,10 @@ class Notifications(dbus.service.Object):
 
     @dbus.service.method(NOTIFICATIONS, in_signature="", out_signature="as")
     def GetCapabilities(self):
-        return wish()[1]
+        answer, capabilities = wish()
+        if answer == "slow":
+            time.sleep(1.5)
+        return capabilities
 
     @dbus.service.method(NOTIFICATIONS, in_signature="susssasa{sv}i", out_signature="u",
                          sender_keyword="sender")
@@ -58,7 +63,7 @@ class Notifications(dbus.service.Object):
         answer = wish()[0]
         if answer == "invoke" and len(actions) >= 2:
             GLib.timeout_add(300, self.invoke, number, str(actions[0]))
-        elif answer == "close":
+        elif answer in ("close", "slow"):
             GLib.timeout_add(300, self.close, number, 2)
         return number
 

@@ -45,6 +45,13 @@ print(json.dumps(named[-1][sys.argv[3]] if named else None, ensure_ascii=False))
 PY
 }
 calls_made() { grep -c . "$work/calls"; }
+# Whether the process ends within ten seconds; one that does not is ended, so that the
+# script goes on.
+ends_by_itself() {
+    for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    kill "$1"
+    return 1
+}
 quiet() { [ ! -s "$work/stdout" ] && [ ! -s "$work/stderr" ]; }
 elapsed_below() { [ $(( ($(date +%s%N) - started) / 1000000 )) -lt "$1" ]; }
 : >"$work/calls"
@@ -141,6 +148,26 @@ wait_for_exit "$pid"
 check "the slow service's notice is closed by the user: exit 0" is "$status" 0
 check "the slow service gets its notice" is "$(last Notify summary)" '"Verschlüsselt"'
 
+# A SIGTERM that comes while the file is published (held 1.5 s after its link by strace)
+# finds the work done: the notice comes, but the program does not stay for it.
+: >"$work/calls"
+cp "$data/Brief.txt" "$files/Spaet.txt"
+answers keep actions
+(cd "$files" && exec strace -f -o /dev/null -e trace=linkat -e inject=linkat:delay_exit=1500000 \
+    "$program" Spaet.txt) >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+window=$(find_window "$pid" Nachtwache)
+focus "$window"
+play_steps type:geheim key:Tab type:geheim key:Return
+wait_until [ -e "$files/Spaet.txt.nachtwache" ]
+kill -TERM "$(pgrep -P "$pid")"
+check "a late SIGTERM: the program ends without staying" ends_by_itself "$pid"
+wait "$pid"
+status=$?
+check "a late SIGTERM: status" is "$status" 0
+check "a late SIGTERM: the file is kept" same "$files/Spaet.txt.nachtwache" "$data/Brief-sha1.txt.nachtwache"
+check "a late SIGTERM: the notice is closed at once" is "$(last CloseNotification id)" "$(last Notify id)"
+
 # A service without actions: the notice alone, and no stay.
 : >"$work/calls"
 cp "$data/Brief.txt" "$files/Ohne.txt"
@@ -197,7 +224,6 @@ dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/D
 service_pid=$!
 wait_until grep -q ready "$work/service"
 received() { grep -a "^DUNST_$1=" "$work/received" | cut -d= -f2-; }
-ends_by_itself() { wait_until eval '! kill -0 "$1" 2>/dev/null'; }
 
 : >"$work/calls"
 name=$'Echt <b>fett<i> & \xff.txt'

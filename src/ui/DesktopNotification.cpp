@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include "run/Interruption.h"
 #include "ui/WrittenNotice.h"
 
 namespace nachtwache {
@@ -95,7 +96,7 @@ private:
 
 void DesktopNotification::announce(const std::string &path, RunDirection direction) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    if (!bus.isConnected() || !NoticeOfWritten(path, direction, false)) {
         return;
     }
     const QDBusMessage capabilities =
@@ -136,6 +137,11 @@ void DesktopNotification::stayAnswerable(std::chrono::milliseconds longest) {
     if (id_ == 0 || !uri_ || answered_) {
         return;
     }
+    // A signal that came while the file was being finished asked the program to end.
+    if (PendingInterruption() != 0) {
+        close();
+        return;
+    }
     QEventLoop loop;
     waiting_ = &loop;
     QTimer::singleShot(longest, &loop, &QEventLoop::quit);
@@ -149,9 +155,13 @@ void DesktopNotification::stayAnswerable(std::chrono::milliseconds longest) {
     }
     waiting_ = nullptr;
     if (!answered_) {
-        [[maybe_unused]] const QDBusMessage ignored =
-            CallNotifications(QStringLiteral("CloseNotification"), {id_}, CallMilliseconds);
+        close();
     }
+}
+
+void DesktopNotification::close() const {
+    [[maybe_unused]] const QDBusMessage ignored =
+        CallNotifications(QStringLiteral("CloseNotification"), {id_}, CallMilliseconds);
 }
 
 void DesktopNotification::actionInvoked(uint id, const QString &actionKey) {

@@ -30,7 +30,9 @@ public:
     // windows gone, its file complete) the program stays, without a window, until the
     // action is invoked, the notice is closed, the service goes away, SIGINT, SIGTERM or
     // SIGHUP come, or `longest` has passed; a notice still up then is closed, so that it
-    // offers no button that does nothing. Returns at once when there is no action.
+    // offers no button that does nothing. Returns at once when there is no action, and
+    // after closing the notice when a signal came during the run. Three minutes: time to
+    // read the notice and decide, not a process that outlives the user's interest.
     void stayAnswerable(std::chrono::milliseconds longest = std::chrono::minutes(3));
 
 private slots:
@@ -39,6 +41,7 @@ private slots:
 
 private:
     void showInFolder() const;
+    void close() const;
 
     uint id_ = 0;
     std::optional<QString> uri_;

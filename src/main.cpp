@@ -246,21 +246,27 @@ int ShowMainWindow(nachtwache::QtDesktop &ui) {
 int Start(const nachtwache::StartRequest &start) {
     using nachtwache::StartKind;
     nachtwache::QtDesktop ui;
+    nachtwache::ExitStatus status = nachtwache::ExitStatus::Done;
     switch (start.kind) {
         case StartKind::FileRun:
-            return static_cast<int>(nachtwache::RunFile(ui, ui, start.path));
+            status = nachtwache::RunFile(ui, ui, start.path);
+            break;
         case StartKind::Convert:
-            return static_cast<int>(nachtwache::ConvertFile(ui, start.path));
+            status = nachtwache::ConvertFile(ui, start.path);
+            break;
         case StartKind::Test:
-            return static_cast<int>(nachtwache::TestFile(ui, start.path));
+            status = nachtwache::TestFile(ui, start.path);
+            break;
         case StartKind::TooManyFiles:
             return static_cast<int>(nachtwache::FatalOneFileOnly(ui));
         case StartKind::MainWindow:
         case StartKind::Help:
         case StartKind::Version:
-            break;
+            return ShowMainWindow(ui);
     }
-    return ShowMainWindow(ui);
+    // The notice of what was written stays answerable a while; a run without one ends here.
+    ui.stayWhileAnnouncementAnswerable();
+    return static_cast<int>(status);
 }
 
 }  // namespace

@@ -96,6 +96,9 @@ TEST_P(DesktopConversionTest, AsksOldThenNewAndLeavesOnlyAStrongContainerUnderTh
     EXPECT_TRUE(IsStrong(container));
     EXPECT_EQ(Opened(container, New), plain);
     EXPECT_EQ(Opened(container, Old), std::nullopt);
+    ASSERT_EQ(ui.announcements.size(), 1U) << "the notice names the converted container";
+    EXPECT_EQ(ui.announcements[0].path, container);
+    EXPECT_EQ(ui.announcements[0].direction, RunDirection::Convert);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,6 +184,7 @@ TEST_P(DesktopConversionFailureTest, LeavesTheOldContainerAsItWas) {
     EXPECT_EQ(ConvertFile(ui, container), row.status);
     EXPECT_EQ(ui.messages.size(), row.messages);
     EXPECT_EQ(folder.snapshot(), before);
+    EXPECT_TRUE(ui.announcements.empty()) << "nothing was written";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -258,6 +262,7 @@ TEST_P(DesktopTestTest, ShowsWhatTheContainerProvesAndWritesNothing) {
 
     EXPECT_EQ(TestFile(ui, container), row.status);
     EXPECT_EQ(ui.passwordPurposes, std::vector{PasswordPurpose::OpenContainer});
+    EXPECT_TRUE(ui.announcements.empty()) << "a test writes nothing to announce";
     ASSERT_EQ(ui.messages.size(), 1U);
     EXPECT_EQ(ui.messages[0].icon, row.icon);
     EXPECT_EQ(ui.messages[0].buttons, MessageButtons::Ok);

@@ -244,6 +244,46 @@ TEST_F(FileRunTest, CancellingWritesNothing) {
     EXPECT_EQ(folder.snapshot(), before);
 }
 
+// The desktop is told of each file written, by the name actually written, and of nothing
+// else: not of a cancel, not of a refusal.
+TEST_F(FileRunTest, AnnouncesTheNameWrittenAndOnlyAfterSuccess) {
+    WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
+    WriteBytes(folder / "Brief.txt.nachtwache", BytesOf("schon da"));
+    WriteBytes(folder / "Kopie.txt.NACHTWACHE", TestData("Brief-md5.txt.nachtwache"));
+    WriteBytes(folder / "Kopie.txt", BytesOf("schon da"));
+    WriteBytes(folder / "Gross.bin", Bytes(LargestQuickFile + 1, 'x'));
+    WriteBytes(folder / "Kaputt.nachtwache", BytesOf("NACHTWACHE_by_QX0100000"));
+    struct Row {
+        const char *name;
+        std::optional<QString> password;
+        ExitStatus status;
+        std::vector<test::Announcement> announced;
+    };
+    const Row rows[] = {
+        {"Brief.txt",
+         QStringLiteral("geheim"),
+         ExitStatus::Done,
+         {{folder / "Brief.txt(1).nachtwache", RunDirection::Encrypt}}},
+        {"Kopie.txt.NACHTWACHE",
+         QStringLiteral("geheim"),
+         ExitStatus::Done,
+         {{folder / "Kopie(1).txt", RunDirection::Decrypt}}},
+        // Through the progress window, on the worker thread.
+        {"Gross.bin",
+         QStringLiteral("geheim"),
+         ExitStatus::Done,
+         {{folder / "Gross.bin.nachtwache", RunDirection::Encrypt}}},
+        {"Brief.txt", std::nullopt, ExitStatus::Cancelled, {}},
+        {"Kaputt.nachtwache", QStringLiteral("geheim"), ExitStatus::Failed, {}},
+    };
+    for (const Row &row : rows) {
+        ui.announcements.clear();
+        ui.passwords = {row.password};
+        EXPECT_EQ(runOn(row.name), row.status) << row.name;
+        EXPECT_EQ(ui.announcements, row.announced) << row.name;
+    }
+}
+
 // A renamed container: "Ja" decrypts it to a numbered name beside it, "Nein" encrypts it
 // again, Escape or closing the question cancels before any password.
 TEST_F(FileRunTest, RenamedContainerGoesTheWayChosen) {

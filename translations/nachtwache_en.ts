@@ -1266,4 +1266,23 @@ Encrypt with this password all the same?</translation>
         <translation>%1 [y/N] </translation>
     </message>
 </context>
+<context>
+    <name>WrittenNotice</name>
+    <message>
+        <source>Verschlüsselt</source>
+        <translation>Encrypted</translation>
+    </message>
+    <message>
+        <source>Entschlüsselt</source>
+        <translation>Decrypted</translation>
+    </message>
+    <message>
+        <source>Umgewandelt</source>
+        <translation>Converted</translation>
+    </message>
+    <message>
+        <source>Im Ordner zeigen</source>
+        <translation>Show in folder</translation>
+    </message>
+</context>
 </TS>

@@ -111,6 +111,7 @@ constexpr RetryPolicy DesktopRetries{DoubtRule::Ask, RetryPolicy::Unlimited};
 
 ExitStatus RunWithProgress(FileRunDialogue &dialogue, Job job, Key key) {
     const QString caption = CaptionFor(job);
+    const RunDirection direction = job.direction();
     TransferProgress progress;
     progress.bytesTotal = job.size();
     std::optional<Outcome<std::string>> written;
@@ -124,7 +125,11 @@ ExitStatus RunWithProgress(FileRunDialogue &dialogue, Job job, Key key) {
     } else {
         dialogue.followWork(caption, progress, work);
     }
-    return written->ok() ? ExitStatus::Done : Refuse(dialogue, written->refusal());
+    if (!written->ok()) {
+        return Refuse(dialogue, written->refusal());
+    }
+    dialogue.announceWritten(written->value(), direction);
+    return ExitStatus::Done;
 }
 
 // Converting and testing a container: the doubt's question names what is going on, and a
@@ -307,7 +312,11 @@ ExitStatus ConvertFile(FileRunDialogue &dialogue, const std::string &path) {
             return Run(std::move(job), std::move(std::get<Key>(key)), std::move(newKey.value()),
                        progress);
         });
-    return converted.ok() ? ExitStatus::Done : Refuse(dialogue, converted.refusal());
+    if (!converted.ok()) {
+        return Refuse(dialogue, converted.refusal());
+    }
+    dialogue.announceWritten(converted.value(), RunDirection::Convert);
+    return ExitStatus::Done;
 }
 
 ExitStatus TestFile(FileRunDialogue &dialogue, const std::string &path) {

@@ -43,6 +43,9 @@ public:
     // is to return soon after.
     virtual void followWork(const QString &caption, TransferProgress &progress,
                             const std::function<void()> &work) = 0;
+    // The end of a successful run that wrote a file: its path as the run wrote it (the
+    // numbered name when the plain one was taken) and what the run did.
+    virtual void announceWritten(const std::string &path, RunDirection direction) = 0;
 };
 
 // Processes exactly the file at path, byte for byte as named: encrypts a plain file with

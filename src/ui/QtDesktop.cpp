@@ -237,6 +237,14 @@ void QtDesktop::followWork(const QString &caption, TransferProgress &progress,
     worker.join();
 }
 
+void QtDesktop::announceWritten(const std::string &path, RunDirection direction) {
+    announcement_.announce(path, direction);
+}
+
+void QtDesktop::stayWhileAnnouncementAnswerable() {
+    announcement_.stayAnswerable();
+}
+
 int ProgressPosition(std::uint64_t done, std::uint64_t total) {
     if (total == 0 || done >= total) {
         return ProgressSteps;

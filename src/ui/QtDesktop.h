@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "forms/MainWindowServices.h"
+#include "ui/DesktopNotification.h"
 #include "ui/FileRun.h"
 #include "ui/InstanceLock.h"
 
@@ -29,9 +30,14 @@ public:
     void showResult(const QString &sentence) override;
     void followWork(const QString &caption, TransferProgress &progress,
                     const std::function<void()> &work) override;
+    void announceWritten(const std::string &path, RunDirection direction) override;
+
+    // After a file run: keeps the announcement's action answerable for a while.
+    void stayWhileAnnouncementAnswerable();
 
 private:
     InstanceLock instanceLock_;
+    DesktopNotification announcement_;
 };
 
 // The progress bar's position, 0 to ProgressSteps, for any file size.

@@ -19,6 +19,12 @@ struct ShellRequest {
     bool operator==(const ShellRequest &) const = default;
 };
 
+struct Announcement {
+    std::string path;
+    RunDirection direction;
+    bool operator==(const Announcement &) const = default;
+};
+
 struct ShownMessage {
     QString text;
     MessageIcon icon;
@@ -52,6 +58,7 @@ public:
     std::vector<ShellRequest> shellRequests;
     std::vector<QString> progressCaptions;
     std::vector<QString> doubts;
+    std::vector<Announcement> announcements;
     int beeps = 0;
     int endRequests = 0;
     int settingWrites = 0;
@@ -76,6 +83,9 @@ public:
     void showResult(const QString &sentence) override;
     void followWork(const QString &caption, TransferProgress &progress,
                     const std::function<void()> &work) override;
+    void announceWritten(const std::string &path, RunDirection direction) override {
+        announcements.push_back({path, direction});
+    }
 };
 
 }  // namespace nachtwache::test

@@ -223,10 +223,8 @@ rm "$settings"
 echo "== the kind made, and a new password's strength"
 # One line per container of the original's kind; none for the strong one, none with -q.
 kind_line() {  # file, hash: the line on standard error
-    local name
-    name=$(tr a-z A-Z <<<"$2")
-    [ "$name" = SHA1 ] && name=SHA
-    echo "nachtwache-cli: $1: $name – Format 0100 (40-Bit-Schlüssel, hält nur Neugierige ab)"
+    declare -A name_of=([md2]=MD2 [md5]=MD5 [sha1]=SHA)
+    echo "nachtwache-cli: $1: ${name_of[$2]} – Format 0100 (40-Bit-Schlüssel, hält nur Neugierige ab)"
 }
 fresh_folder kinds
 printf 'Kupfer Wolke rennt leise Tapete\n' >"$work/strong-phrase"

@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-# A settings folder of its own: no stored hash choice, so new containers take MD2.
+# A settings folder of its own: no stored hash choice, so new containers are strong ones.
 export XDG_CONFIG_HOME=$work/config
 printf 'geheim\n' >"$work/password"
 
@@ -167,8 +167,11 @@ fi
 echo "== the desktop program's stored hash choice"
 settings="$XDG_CONFIG_HOME/Feldhaus Software.conf"
 mkdir -p "$XDG_CONFIG_HOME"
-while IFS='|' read -r stored algorithm <&4; do
+while IFS='|' read -r stored desktop <&4; do
     [[ $stored == \#* ]] && continue
+    # The table says what the desktop makes of it; the twin takes a choice of 1 to 4, and
+    # makes the strong container where nothing usable is stored.
+    case $stored in 1 | 2 | 3 | 4) algorithm=$desktop ;; *) algorithm=4 ;; esac
     rm -f "$settings"
     [ "$stored" = - ] || printf '[Nachtwache]\n6242-7724=%s\n' "$stored" >"$settings"
     cp "$settings" "$work/settings.before" 2>/dev/null || rm -f "$work/settings.before"
@@ -199,6 +202,129 @@ cp "$data/Brief-md2.txt.nachtwache" "$work/stored.nachtwache"
 check "--convert takes no stored choice: the strong container" \
     is "$(head -c 24 "$work/stored.nachtwache")" "NACHTWACHE_by_QX02000001"
 rm "$settings" "$work/stored.nachtwache"
+
+echo "== the twin's default, read from the container's head"
+fresh_folder default
+(cd "$folder" && "$program" -q --password-file "$work/password" Brief.txt)
+(cd "$folder" && "$program" --info Brief.txt.nachtwache) >"$work/stdout"
+check "nothing stored, no --hash: the strong container" \
+    grep -q "^Brief.txt.nachtwache: 0200; Argon2id" "$work/stdout"
+rm "$folder/Brief.txt.nachtwache"
+for choice in 1:MD2 2:MD5 3:SHA-1 4:Argon2id; do
+    printf '[Nachtwache]\n6242-7724=%s\n' "${choice%%:*}" >"$settings"
+    (cd "$folder" && "$program" -q --password-file "$work/password" Brief.txt &&
+        "$program" --info Brief.txt.nachtwache) >"$work/stdout"
+    check "stored ${choice%%:*}, no --hash: ${choice#*:}" \
+        grep -qE "^Brief.txt.nachtwache: 0[12]00; ${choice#*:}[ ;]" "$work/stdout"
+    rm "$folder/Brief.txt.nachtwache"
+done
+rm "$settings"
+
+echo "== the kind made, and a new password's strength"
+# One line per container of the original's kind; none for the strong one, none with -q.
+kind_line() {  # file, hash: the line on standard error
+    declare -A name_of=([md2]=MD2 [md5]=MD5 [sha1]=SHA)
+    echo "nachtwache-cli: $1: ${name_of[$2]} – Format 0100 (40-Bit-Schlüssel, hält nur Neugierige ab)"
+}
+fresh_folder kinds
+printf 'Kupfer Wolke rennt leise Tapete\n' >"$work/strong-phrase"
+for hash in md2 md5 sha1; do
+    (cd "$folder" && "$program" --hash "$hash" --password-file "$work/password" Brief.txt) \
+        2>"$work/stderr"
+    check "$hash: status 0" is "$?" 0
+    check "$hash: the kind is named once, for the new container" \
+        is "$(grep -c "Format 0100" "$work/stderr")" 1
+    check "$hash: in these words" grep -qxF "$(kind_line Brief.txt.nachtwache "$hash")" "$work/stderr"
+    rm "$folder/Brief.txt.nachtwache"
+done
+(cd "$folder" && "$program" --hash md5 --password-file "$work/password" -q Brief.txt) \
+    2>"$work/stderr"
+check "-q: no word on the kind" is "$(cat "$work/stderr")" ""
+rm "$folder/Brief.txt.nachtwache"
+(cd "$folder" && "$program" --password-file "$work/strong-phrase" Brief.txt) 2>"$work/stderr"
+check "the strong container: its password's strength, and no word on its kind" \
+    is "$(cat "$work/stderr")" "nachtwache-cli: Stärke: stark – erst in Jahrhunderten erraten"
+rm "$folder/Brief.txt.nachtwache"
+cp "$folder/Brief.txt" "$folder/Zweiter.txt"
+(cd "$folder" && "$program" -j 2 --hash sha1 --password-file "$work/password" Brief.txt Zweiter.txt) \
+    2>"$work/stderr"
+check "two files of the original's kind: one line each" is \
+    "$(grep "Format 0100" "$work/stderr" | sort)" \
+    "$(kind_line Brief.txt.nachtwache sha1; kind_line Zweiter.txt.nachtwache sha1)"
+check "and the password's strength once for the call" is "$(grep -c "Stärke" "$work/stderr")" 1
+(cd "$folder" && "$program" --password-file "$work/password" Brief.txt.nachtwache) 2>"$work/stderr"
+check "decrypting: neither the kind nor a strength, status 0" \
+    is "$?:$(cat "$work/stderr")" "0:"
+(cd "$folder" && "$program" --convert --hash md5 --password-file "$work/password" \
+    --new-password-file "$work/strong-phrase" Zweiter.txt.nachtwache) 2>"$work/stderr"
+check "converting into md5: the new password's strength, capped by the key" \
+    grep -qx "nachtwache-cli: Stärke: begrenzt – der Schlüssel hat nur 40 Bit" "$work/stderr"
+check "and the converted container's kind" \
+    grep -qxF "$(kind_line Zweiter.txt.nachtwache md5)" "$work/stderr"
+(cd "$folder" && "$program" --convert --password-file "$work/strong-phrase" \
+    --new-password-file "$work/password" Zweiter.txt.nachtwache) 2>"$work/stderr"
+check "converting into the strong container with a weak password: status 0" is "$?" 0
+check "warned of, naming no kind" is "$(cat "$work/stderr")" \
+    "$(printf '%s\n' "nachtwache-cli: Stärke: schwach – sofort erraten" \
+        "nachtwache-cli: Warnung: Dieses Passwort ist schwach: Wer die Datei bekommt, kann es sofort erraten.")"
+
+# From a file, for the strong container: the line; a weak one is warned of, even with -q,
+# and used, since nobody can be asked.
+printf 'Zebra!42\n' >"$work/fair-password"
+printf 'Sommer2019!\n' >"$work/middling-password"
+while IFS='|' read -r password quiet expected; do
+    rm -f "$folder/Brief.txt.nachtwache"
+    # shellcheck disable=SC2086
+    (cd "$folder" && setsid -w "$program" $quiet --password-file "$work/$password" Brief.txt) \
+        </dev/null 2>"$work/stderr"
+    check "$password $quiet: status 0" is "$?" 0
+    check "$password $quiet: says on standard error" is "$(cat "$work/stderr")" \
+        "$(printf '%b' "$expected")"
+    "$program" -q --test --password-file "$work/$password" "$folder/Brief.txt.nachtwache" >/dev/null
+    check "$password $quiet: the container takes it" is "$?" 0
+done <<'ROWS'
+password||nachtwache-cli: Stärke: schwach – sofort erraten\nnachtwache-cli: Warnung: Dieses Passwort ist schwach: Wer die Datei bekommt, kann es sofort erraten.
+middling-password||nachtwache-cli: Stärke: mäßig – in Minuten erraten\nnachtwache-cli: Warnung: Dieses Passwort ist mäßig: Wer die Datei bekommt, kann es in Minuten erraten.
+fair-password||nachtwache-cli: Stärke: gut – in Stunden erraten
+strong-phrase||nachtwache-cli: Stärke: stark – erst in Jahrhunderten erraten
+password|-q|nachtwache-cli: Warnung: Dieses Passwort ist schwach: Wer die Datei bekommt, kann es sofort erraten.
+fair-password|-q|
+ROWS
+rm "$folder/Brief.txt.nachtwache"
+
+# Typed on a terminal: a weak password is asked about, No the default; No asks for another.
+(cd "$folder" && on_terminal expect:Verschlüsseln type:'geheim\n' expect:wiederholen \
+    type:'geheim\n' expect:'[j/N]' type:'\n' expect:Verschlüsseln \
+    type:'Kupfer Wolke rennt leise Tapete\n' expect:wiederholen \
+    type:'Kupfer Wolke rennt leise Tapete\n' -- Brief.txt)
+check "a weak password, then No: another is asked for, status 0" is "$?" 0
+check "the question says what an attacker needs" \
+    grep -q "Dieses Passwort ist schwach: Wer die Datei bekommt, kann es sofort erraten" \
+    "$work/transcript"
+check "each password's strength was said" is "$(grep -c "Stärke:" "$work/transcript")" 2
+"$program" -q --test --password-file "$work/strong-phrase" "$folder/Brief.txt.nachtwache" >/dev/null
+check "the container takes the second password" is "$?" 0
+rm "$folder/Brief.txt.nachtwache"
+(cd "$folder" && on_terminal expect:Verschlüsseln type:'geheim\n' expect:wiederholen \
+    type:'geheim\n' expect:'[j/N]' type:'j\n' -- Brief.txt)
+check "a weak password, then Yes: status 0" is "$?" 0
+"$program" -q --test --password-file "$work/password" "$folder/Brief.txt.nachtwache" >/dev/null
+check "the container takes the weak password" is "$?" 0
+rm "$folder/Brief.txt.nachtwache"
+before=$(snapshot "$folder")
+(cd "$folder" && on_terminal expect:Verschlüsseln type:'geheim\n' expect:wiederholen \
+    type:'geheim\n' expect:'[j/N]' ctrl-c -- Brief.txt)
+check "Ctrl-C at the question ends by the signal" is "$?" 130
+check "and writes nothing" is "$(snapshot "$folder")" "$before"
+(cd "$folder" && on_terminal expect:Verschlüsseln type:'Zebra!42\n' expect:wiederholen \
+    type:'Zebra!42\n' -- Brief.txt)
+check "a fair password typed: no question, status 0" is "$?" 0
+check "no question was asked" sh -c "! grep -qF '[j/N]' '$work/transcript'"
+rm "$folder/Brief.txt.nachtwache"
+(cd "$folder" && on_terminal expect:Verschlüsseln type:'geheim\n' expect:wiederholen \
+    type:'geheim\n' -- --hash md5 Brief.txt)
+check "md5: a weak password is not asked about, status 0" is "$?" 0
+check "md5: no question was asked" sh -c "! grep -qF '[j/N]' '$work/transcript'"
 
 echo "== pipes"
 fresh_folder pipes
@@ -377,10 +503,11 @@ check "into the files they came from" sh -c "for f in '$work'/twenty/plain/*; do
 echo "== Ctrl-C midway"
 mkdir -p "$work/interrupted"
 head -c 16M /dev/urandom >"$work/interrupted/vorlage"
-"$program" -q --password-file "$work/password" -o "$work/reference" "$work/interrupted/vorlage"
+# The original's kind, so that a complete output is the reference to the byte.
+"$program" -q --hash md2 --password-file "$work/password" -o "$work/reference" "$work/interrupted/vorlage"
 for index in $(seq -w 1 20); do cp "$work/interrupted/vorlage" "$work/interrupted/datei$index.bin"; done
 rm "$work/interrupted/vorlage"
-"$program" -q -j 2 --password-file "$work/password" "$work"/interrupted/*.bin &
+"$program" -q -j 2 --hash md2 --password-file "$work/password" "$work"/interrupted/*.bin &
 pid=$!
 for _ in $(seq 400); do
     compgen -G "$work/interrupted/*.nachtwache" >/dev/null && break

@@ -149,6 +149,29 @@ said_nothing_but_done() {
                 "$said_file"; }
 }
 
+# What a conversion that went well says, and no more: the new password's strength once,
+# each new container of format 0100 by its name and kind, and with several files the usual
+# summary that all of them are done.
+said_only_what_was_made() {  # the kind made, then the containers' names
+    local kind=$1 name lines=1
+    shift
+    declare -A word_of=([md2]=MD2 [md5]=MD5 [sha1]=SHA)
+    [ "$(grep -cE '^nachtwache-cli: (Stärke|Strength): ' "$said_file")" = 1 ] || return 1
+    if [ "$kind" != argon2id ]; then
+        for name in "$@"; do
+            grep -qE "^nachtwache-cli: $name: ${word_of[$kind]} – [Ff]ormat 0100 \(40-(Bit-Schlüssel|bit key)" \
+                "$said_file" || return 1
+            lines=$((lines + 1))
+        done
+    fi
+    if [ $# -gt 1 ]; then
+        grep -Eq '^nachtwache-cli: ([0-9]+) (von|of) \1 (Dateien fertig|files done)\.$' \
+            "$said_file" || return 1
+        lines=$((lines + 1))
+    fi
+    [ "$(wc -l <"$said_file")" = "$lines" ]
+}
+
 listing() { (cd "$folder" && ls -A | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'); }
 
 # Ends the row: its line in the table and one check.
@@ -244,11 +267,12 @@ conversion_row() {
     twin --convert "${hash[@]}" --password-file "$secrets/$password" \
         --new-password-file "$secrets/new" "$@" "${names[@]}"
     expect "status $status" test "$status" = 0
-    expect "said something" said_nothing_but_done
-    expect "wrote on standard output" test ! -s "$folder.out"
-    expect "the folder holds '$(listing)'" test "$(listing)" = "$before"
     local kind=$target
     [ "$target" = default ] && kind=argon2id
+    expect "said more or less than the strength and the kind made" \
+        said_only_what_was_made "$kind" "${names[@]}"
+    expect "wrote on standard output" test ! -s "$folder.out"
+    expect "the folder holds '$(listing)'" test "$(listing)" = "$before"
     index=0
     for source in $sources; do
         converted "${names[index]}" "$source" "$kind" "${mode_of[${names[index]}]}"

@@ -174,9 +174,10 @@ if $root && ! $sanitized && unshare -m -p -f --mount-proc true 2>/dev/null; then
     row_folder namespaces
     head -c $((256 << 20)) /dev/urandom >"$folder/Gross.bin"
     printf 'Brief\n' >"$folder/Brief.txt"
-    # Without /proc the output cannot be linked from an unnamed file: a named one it is.
+    # Without /proc the output cannot be linked from an unnamed file: a named one it is. The
+    # original's kind, whose whole length is the plain text's and its head's.
     (cd "$folder" && exec unshare -m sh -c 'mount -t tmpfs none /proc && exec "$0" "$@"' \
-        "$program" -q -e --password-file "$work/password" Gross.bin) 2>"$folder.err" &
+        "$program" -q -e --hash md2 --password-file "$work/password" Gross.bin) 2>"$folder.err" &
     pid=$!
     background+=("$pid")
     tries=0
@@ -217,11 +218,15 @@ echo "== names with ESC, BEL, a line feed and invalid UTF-8"
 row_folder names
 evil=$'Rot\e[31m\aZeile\nzwei\xff.txt'
 printf 'Brief\n' >"$folder/$evil"
-twin -e --password-file "$work/password" "$evil" "fehlt$evil" "$evil"
+# The original's kind, so that each new container's name is said with its kind.
+twin -e --hash md5 --password-file "$work/password" "$evil" "fehlt$evil" "$evil"
 check "names: status 1 (one missing)" is "$status" 1
 check "names: no raw control byte, valid UTF-8" clean_lines "$folder.err"
-# The missing file, and the summary of the call.
-check "names: one line per message" is "$(grep -c '' "$folder.err")" 2
+# The password's strength, the kind of the two containers, the missing file, and the
+# summary of the call.
+check "names: one line per message" is "$(grep -c '' "$folder.err")" 5
+check "names: the kind line shows the name escaped" \
+    grep -qF 'Rot\e[31m\x07Zeile\nzwei\xff.txt.nachtwache: MD5 – Format 0100' "$folder.err"
 check "names: shown escaped" grep -qF 'fehltRot\e[31m\x07Zeile\nzwei\xff.txt' "$folder.err"
 # The lines "A → B" go to a terminal only.
 rm -f "$folder/$evil.nachtwache" "$folder/$evil(1).nachtwache"
@@ -312,8 +317,8 @@ check "--password-fd 0 on a terminal: the password was the line typed" same "$fo
     "$folder/Brief.txt"
 rm -f "$folder/back" "$folder/Brief.txt.nachtwache"
 (cd "$folder" && python3 "$support/job_session.py" "$folder.terminal" expect:Passwort \
-    type:ge ctrl-z 'type:geheim\n' expect:wiederholen 'type:geheim\n' -- "$program" -q -e \
-    Brief.txt) >/dev/null
+    type:ge ctrl-z 'type:geheim\n' expect:wiederholen 'type:geheim\n' expect:'[j/N]' \
+    'type:j\n' -- "$program" -q -e Brief.txt) >/dev/null
 check "Ctrl-Z and fg at the prompt: stops, echo back for the shell and off again, status 0" \
     is "$?" 0
 check "Ctrl-Z and fg at the prompt: nothing echoed" sh -c "! grep -q geheim '$folder.terminal'"
@@ -322,7 +327,8 @@ echo "== a refused password names no character of it"
 row_folder refused
 printf 'Brief\n' >"$folder/Brief.txt"
 printf 'пароль\n' >"$work/cyrillic"
-twin -q -e --password-file "$work/cyrillic" Brief.txt
+# Format 0100's rule: the strong container takes any character.
+twin -q -e --hash md5 --password-file "$work/cyrillic" Brief.txt
 check "Cyrillic password for a new container: status 1" is "$status" 1
 check "Cyrillic password: nothing written" only "$folder" Brief.txt
 check "Cyrillic password: the message names no character of it" sh -c \
@@ -333,7 +339,8 @@ row_folder english
 printf '%%PDF-1.5\n%%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n%s\n' \
     "$(head -c 3000 /dev/zero | tr '\0' 'x')" >"$folder/Bericht.pdf"
 printf 'falsch\n' >"$work/wrong"
-(cd "$folder" && LANG=C LC_ALL=C LANGUAGE=C "$program" -q -e --password-file \
+# Format 0100, whose wrong password only the judge doubts.
+(cd "$folder" && LANG=C LC_ALL=C LANGUAGE=C "$program" -q -e --hash md5 --password-file \
     "$work/password" Bericht.pdf && rm Bericht.pdf &&
     LANG=C LC_ALL=C LANGUAGE=C "$program" -q -d --password-file "$work/wrong" \
     Bericht.pdf.nachtwache) 2>"$folder.err" </dev/null

@@ -83,4 +83,19 @@ check "y decrypts all the same, status 0" is "$?" 0
 check "into a file of the letter's length" \
     is "$(stat -c %s "$folder/Brief-md5.txt")" "$(stat -c %s "$data/Brief.txt")"
 
+echo "== the kind and the strength, in English"
+printf 'Hallo\n' >"$folder/Brief.txt"
+on_terminal expect:encrypt: type:'geheim\n' expect:Repeat type:'geheim\n' \
+    expect:'[y/N]' type:'y\n' -- Brief.txt
+check "a weak password typed, then y: status 0" is "$?" 0
+check "its strength and the question were English" \
+    grep -q "Strength: weak – guessed at once.*This password is weak: whoever gets the file can guess it at once" \
+    <(tr -d '\r\n' <"$work/transcript")
+rm "$folder/Brief.txt.nachtwache"
+(cd "$folder" && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8 \
+    "$program" --hash md5 --password-file "$work/password" Brief.txt) 2>"$work/stderr"
+check "the kind made and the strength, in English" is "$(cat "$work/stderr")" \
+    "nachtwache-cli: Strength: weak – guessed at once
+nachtwache-cli: Brief.txt.nachtwache: MD5 – format 0100 (40-bit key, keeps out only the curious)"
+
 finish

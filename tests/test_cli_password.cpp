@@ -14,6 +14,7 @@
 #include "cli/CallPassword.h"
 #include "cli/SecretLine.h"
 #include "cli/Session.h"
+#include "cli/StrengthNotice.h"
 #include "crypt/Bytes.h"
 #include "support/TempFolder.h"
 
@@ -385,6 +386,54 @@ TEST(CliSession, APasswordForDecryptingOnlyOnceNothingIsLeftToEncrypt) {
                                              : PasswordPurpose::NewContainer)
             << filesToEncrypt;
     }
+}
+
+// What follows a new password: its strength unless quiet, and a weak one asked about or
+// warned of only for the container that could keep a secret. An empty one was asked about
+// as such and is not asked about again; -q never silences the warning.
+TEST(CliStrengthNotes, FollowTheContainerMadeAndTheQuietOption) {
+    struct Row {
+        std::string password;
+        PasswordPurpose purpose;
+        bool quiet;
+        QString strength;  // empty: none said
+        bool weak;
+    };
+    const Row rows[] = {
+        {"geheim", PasswordPurpose::NewStrongContainer, false,
+         QStringLiteral("Stärke: schwach – sofort erraten"), true},
+        {"Sommer2019!", PasswordPurpose::NewStrongContainer, false,
+         QStringLiteral("Stärke: mäßig – in Minuten erraten"), true},
+        {"Zebra!42", PasswordPurpose::NewStrongContainer, false,
+         QStringLiteral("Stärke: gut – in Stunden erraten"), false},
+        {"geheim", PasswordPurpose::NewStrongContainer, true, {}, true},
+        {"Zebra!42", PasswordPurpose::NewStrongContainer, true, {}, false},
+        {"", PasswordPurpose::NewStrongContainer, false,
+         QStringLiteral("Stärke: keine – jeder kann die Datei öffnen"), false},
+        {"geheim", PasswordPurpose::NewContainer, false,
+         QStringLiteral("Stärke: schwach – sofort erraten"), false},
+        {"Kupfer Wolke rennt leise Tapete", PasswordPurpose::NewContainer, false,
+         QStringLiteral("Stärke: begrenzt – der Schlüssel hat nur 40 Bit"), false},
+    };
+    for (const Row &row : rows) {
+        const StrengthNotes notes = NotesOn(Known(row.password).bytes, row.purpose, row.quiet);
+        const std::string label = row.password + (row.quiet ? " -q" : "");
+        EXPECT_EQ(notes.strength, row.strength) << label;
+        EXPECT_EQ(notes.weak, row.weak) << label;
+        EXPECT_EQ(notes.warning.isEmpty(), !row.weak) << label;
+        EXPECT_EQ(notes.question.isEmpty(), !row.weak) << label;
+    }
+}
+
+// Only the original's kind is named, with its key's length; the strong container goes unsaid.
+TEST(CliStrengthNotes, NameOnlyTheKindThatKeepsOutTheCurious) {
+    EXPECT_EQ(KindNotice(Algorithm::Md2),
+              QStringLiteral("MD2 – Format 0100 (40-Bit-Schlüssel, hält nur Neugierige ab)"));
+    EXPECT_EQ(KindNotice(Algorithm::Md5),
+              QStringLiteral("MD5 – Format 0100 (40-Bit-Schlüssel, hält nur Neugierige ab)"));
+    EXPECT_EQ(KindNotice(Algorithm::Sha1),
+              QStringLiteral("SHA – Format 0100 (40-Bit-Schlüssel, hält nur Neugierige ab)"));
+    EXPECT_FALSE(KindNotice(Algorithm::Argon2id));
 }
 
 }  // namespace

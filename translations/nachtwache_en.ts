@@ -172,10 +172,6 @@
         <translation>process this many files at once (otherwise one per processor)</translation>
     </message>
     <message>
-        <source>keine Fortschrittsanzeige</source>
-        <translation>show no progress</translation>
-    </message>
-    <message>
         <source>auch entschlüsseln, wenn das Passwort vermutlich falsch ist</source>
         <translation>decrypt even when the password is probably wrong</translation>
     </message>
@@ -282,10 +278,6 @@ More in: man nachtwache-cli
         <translation>read each container FILE to its end and check it, writing nothing</translation>
     </message>
     <message>
-        <source>md2, md5 oder sha1 (Hash des Originals), argon2id (der starke Container, den nur Nachtwache 2.1 und neuer liest); ohne Angabe die Wahl des Desktop-Programms, ohne sie md2, mit --convert argon2id</source>
-        <translation>md2, md5 or sha1 (the original&apos;s hash), argon2id (the strong container, which only Nachtwache 2.1 and newer reads); default: the desktop program&apos;s choice, or md2; argon2id with --convert</translation>
-    </message>
-    <message>
         <source>mit --convert: das neue Passwort ist die erste Zeile von PFAD</source>
         <translation>with --convert: the new password is the first line of PATH</translation>
     </message>
@@ -328,6 +320,18 @@ More in: man nachtwache-cli
     <message>
         <source>Mit --convert folgt ihm das neue, ebenso zweimal, wenn --new-password-file und --new-password-fd es nicht geben.</source>
         <translation>With --convert the new one follows, also twice, unless --new-password-file or --new-password-fd gives it.</translation>
+    </message>
+    <message>
+        <source>md2, md5 oder sha1 (Hash des Originals), argon2id (der starke Container, den nur Nachtwache 2.1 und neuer liest); ohne Angabe die im Desktop-Programm gespeicherte Wahl, sonst argon2id; mit --convert argon2id</source>
+        <translation>md2, md5 or sha1 (the original&apos;s hash), argon2id (the strong container, which only Nachtwache 2.1 and newer read); without it the choice stored by the desktop program, else argon2id; with --convert argon2id</translation>
+    </message>
+    <message>
+        <source>keine Fortschrittsanzeige, kein Wort zu Art und Passwortstärke (Warnungen bleiben)</source>
+        <translation>show no progress, nor the kind made or the password&apos;s strength (warnings stay)</translation>
+    </message>
+    <message>
+        <source>Neue Container sind ohne --hash und ohne gespeicherte Wahl die starken (argon2id). Nach einem neuen Passwort steht seine Stärke auf der Standardfehlerausgabe. Ein schwaches für den starken Container wird auf dem Terminal erfragt (Nein ist die Vorgabe und fragt nach einem anderen); kommt es aus einer Datei oder einem Dateideskriptor, folgt eine Warnung. Jeder neue Container im Format 0100 bekommt dort eine Zeile: Er hält nur Neugierige ab.</source>
+        <translation>Without --hash and without a stored choice, new containers are strong ones (argon2id). After a new password is read, its strength is shown on standard error. A weak one for the strong container is asked about on the terminal (No is the default and asks for another); one from a file or a file descriptor is warned of. Each new container of format 0100 gets a line there: it keeps out only the curious.</translation>
     </message>
 </context>
 <context>
@@ -991,6 +995,13 @@ Without a graphical desktop: nachtwache-cli. More in: man nachtwache
     <message>
         <source> oder </source>
         <translation> or </translation>
+    </message>
+</context>
+<context>
+    <name>StrengthNotice</name>
+    <message>
+        <source>%1 (%2-Bit-Schlüssel, hält nur Neugierige ab)</source>
+        <translation>%1 (%2-bit key, keeps out only the curious)</translation>
     </message>
 </context>
 <context>

@@ -252,6 +252,9 @@ FileOutcome RunPrepared(Session &session, const FileJob &file, Job &job) {
     }
     const RunDirection direction = job.direction();
     const FormatTraits format = job.format();
+    const bool makesContainer =
+        direction == RunDirection::Convert || (direction != RunDirection::Test && !job.decrypts());
+    const Algorithm made = job.newAlgorithm();
     TransferProgress progress;
     progress.bytesTotal = job.size();
     session.transferStarted(progress);
@@ -270,6 +273,10 @@ FileOutcome RunPrepared(Session &session, const FileJob &file, Job &job) {
         file.request.path,
         direction == RunDirection::Convert ? std::nullopt : std::optional(written.value()),
         file.size, transferred);
+    if (makesContainer) {
+        // Standard output has no name: the source's stands for it.
+        session.containerMade(written.value().empty() ? file.request.path : written.value(), made);
+    }
     return FileOutcome::Done;
 }
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include "cli/MessageLine.h"
+#include "cli/StrengthNotice.h"
 #include "io/ProcessStart.h"
 #include "routines/SystemReasons.h"
 #include "routines/VisibleText.h"
@@ -124,7 +125,8 @@ CallPassword FromDescriptor(int fd, const QString &source, PasswordPurpose purpo
 
 }  // namespace
 
-CallPassword AskOnTerminal(Terminal &terminal, PasswordPurpose purpose, const QString &prompt) {
+CallPassword AskOnTerminal(Terminal &terminal, PasswordPurpose purpose, const QString &prompt,
+                           bool quiet) {
     const bool twice = IsNew(purpose);
     for (int attempt = 0; attempt < PasswordAttempts; ++attempt) {
         SecretLine first = terminal.readHidden(prompt);
@@ -152,7 +154,14 @@ CallPassword AskOnTerminal(Terminal &terminal, PasswordPurpose purpose, const QS
             terminal.write(RuleSentence(check) + u'\n');
             continue;
         }
-        return {PasswordState::Known, CopyOf(first.bytes), {}};
+        switch (WeighOnTerminal(first.bytes, purpose, quiet, terminal)) {
+            case WeakAnswer::Keep:
+                return {PasswordState::Known, CopyOf(first.bytes), {}};
+            case WeakAnswer::Cancel:
+                return Cancelled();
+            case WeakAnswer::AskAgain:
+                break;
+        }
     }
     return Refused(
         Text(QT_TRANSLATE_NOOP("CallPassword", "Nach %1 Versuchen kein gültiges Passwort."))

@@ -24,9 +24,10 @@ struct CallPassword {
 };
 
 // New containers take a password typed twice; attempts with a mismatch or refused
-// characters are repeated, three in all.
+// characters are repeated, three in all, and so is one whose weakness was not accepted.
+// quiet: the new password's strength goes unsaid.
 [[nodiscard]] CallPassword AskOnTerminal(Terminal &terminal, PasswordPurpose purpose,
-                                         const QString &prompt);
+                                         const QString &prompt, bool quiet);
 
 // The first line of the password file or descriptor. An empty password for new containers
 // is used only when the terminal confirms it.

@@ -112,13 +112,14 @@ int JobsFor(const CliRequest &request) {
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// The desktop program's choice is read, never changed from here.
+// The desktop program's choice is read, never changed from here. Without one the twin makes
+// the container that keeps a secret; the desktop keeps the original's default.
 Algorithm AlgorithmFor(const CliRequest &request) {
     if (request.algorithm) {
         return *request.algorithm;
     }
     AppSettingsStore store;
-    return StoredAlgorithmChoice(store);
+    return StoredAlgorithmIfChosen(store).value_or(Algorithm::Argon2id);
 }
 
 // The password's source is looked at only when a file needs it: a missing or wrong file is
@@ -189,6 +190,7 @@ int Run(const CliRequest &request) {
     setup.decryptingPrompt = DecryptingPrompt();
     setup.filesToEncrypt = FilesToEncrypt(plan);
     setup.showProgress = ::isatty(STDERR_FILENO) == 1 && !request.quiet;
+    setup.quiet = request.quiet;
     setup.bytesTotal = plan.bytesTotal;
     setup.files = static_cast<int>(plan.jobs.size());
     setup.force = request.force;

@@ -53,8 +53,8 @@ const OptionRow OptionRows[] = {
      QT_TRANSLATE_NOOP(
          "CommandLine",
          "md2, md5 oder sha1 (Hash des Originals), argon2id (der starke Container, den nur "
-         "Nachtwache 2.1 und neuer liest); ohne Angabe die Wahl des Desktop-Programms, ohne "
-         "sie md2, mit --convert argon2id")},
+         "Nachtwache 2.1 und neuer liest); ohne Angabe die im Desktop-Programm gespeicherte "
+         "Wahl, sonst argon2id; mit --convert argon2id")},
     {{"o", "output"},
      QT_TRANSLATE_NOOP("CommandLine", "PFAD"),
      QT_TRANSLATE_NOOP("CommandLine",
@@ -80,7 +80,11 @@ const OptionRow OptionRows[] = {
      QT_TRANSLATE_NOOP("CommandLine", "N"),
      QT_TRANSLATE_NOOP("CommandLine",
                        "so viele Dateien zugleich bearbeiten (sonst eine je Prozessor)")},
-    {{"q", "quiet"}, nullptr, QT_TRANSLATE_NOOP("CommandLine", "keine Fortschrittsanzeige")},
+    {{"q", "quiet"},
+     nullptr,
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "keine Fortschrittsanzeige, kein Wort zu Art und Passwortstärke "
+                       "(Warnungen bleiben)")},
     {{"force"},
      nullptr,
      QT_TRANSLATE_NOOP("CommandLine",
@@ -390,6 +394,15 @@ QString HelpText() {
                  "CommandLine",
                  "DATEI \"-\" ist die Standardeingabe (mit -e oder -d); ihre Ausgabe "
                  "geht auf die Standardausgabe, wenn -o keinen Namen nennt.")),
+             Text(QT_TRANSLATE_NOOP(
+                 "CommandLine",
+                 "Neue Container sind ohne --hash und ohne gespeicherte Wahl die starken "
+                 "(argon2id). Nach einem neuen Passwort steht seine Stärke auf der "
+                 "Standardfehlerausgabe. Ein schwaches für den starken Container wird auf dem "
+                 "Terminal erfragt (Nein ist die Vorgabe und fragt nach einem anderen); kommt es "
+                 "aus einer Datei oder einem Dateideskriptor, folgt eine Warnung. Jeder neue "
+                 "Container im Format 0100 bekommt dort eine Zeile: Er hält nur Neugierige "
+                 "ab.")),
              Text(QT_TRANSLATE_NOOP(
                  "CommandLine",
                  "--info schreibt ohne Passwort je DATEI eine Zeile auf die Standardausgabe: "

@@ -29,7 +29,8 @@ struct PasswordSource {
 struct CliRequest {
     // Convert and Test as well as the run's own; never ByName with either.
     RunDirection direction = RunDirection::ByName;
-    // Empty: the desktop program's stored choice. Converting: argon2id unless --hash says.
+    // Empty: the desktop program's stored choice, else argon2id. Converting: argon2id unless
+    // --hash says.
     std::optional<Algorithm> algorithm;
     std::optional<std::string> output;  // -o; "-" is standard output
     PasswordSource password;

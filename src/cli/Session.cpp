@@ -8,6 +8,7 @@
 
 #include "cli/MessageLine.h"
 #include "cli/ProgressLine.h"
+#include "cli/StrengthNotice.h"
 #include "crypt/SecretStack.h"
 #include "io/DescriptorSink.h"
 #include "routines/VisibleText.h"
@@ -52,7 +53,7 @@ CallPassword Session::obtainPassword() {
     const PasswordPurpose purpose =
         decryptingOnly ? PasswordPurpose::OpenContainer : setup_.purpose;
     if (given_) {
-        return given_(purpose, terminal_ ? &*terminal_ : nullptr);
+        return given(given_, purpose);
     }
     if (!terminal_) {
         return {PasswordState::Refused,
@@ -62,12 +63,12 @@ CallPassword Session::obtainPassword() {
                                        "--password-file oder --password-fd angeben."))};
     }
     return AskOnTerminal(*terminal_, purpose,
-                         decryptingOnly ? setup_.decryptingPrompt : setup_.prompt);
+                         decryptingOnly ? setup_.decryptingPrompt : setup_.prompt, setup_.quiet);
 }
 
 CallPassword Session::obtainNewPassword() {
     if (givenNew_) {
-        return givenNew_(setup_.newPurpose, terminal_ ? &*terminal_ : nullptr);
+        return given(givenNew_, setup_.newPurpose);
     }
     if (!terminal_) {
         return {PasswordState::Refused,
@@ -76,7 +77,15 @@ CallPassword Session::obtainNewPassword() {
                                        "Kein Terminal für das neue Passwort: bitte "
                                        "--new-password-file oder --new-password-fd angeben."))};
     }
-    return AskOnTerminal(*terminal_, setup_.newPurpose, setup_.newPrompt);
+    return AskOnTerminal(*terminal_, setup_.newPurpose, setup_.newPrompt, setup_.quiet);
+}
+
+CallPassword Session::given(const GivenPassword &source, PasswordPurpose purpose) {
+    CallPassword password = source(purpose, terminal_ ? &*terminal_ : nullptr);
+    if (password.state == PasswordState::Known && IsNew(purpose)) {
+        TellStrength(password.bytes, purpose, setup_.quiet);
+    }
+    return password;
 }
 
 void Session::obtainOnce(std::optional<CallPassword> &password, CallPassword (Session::*obtain)()) {
@@ -210,6 +219,16 @@ void Session::say(const QString &line) {
     std::lock_guard lock(outputMutex_);
     clearProgressLine();
     writeError(QByteArray(ProgramName) + ": " + line.toUtf8() + '\n');
+}
+
+void Session::containerMade(const std::string &name, Algorithm algorithm) {
+    const std::optional<QString> notice = KindNotice(algorithm);
+    if (!notice || setup_.quiet) {
+        return;
+    }
+    std::lock_guard lock(outputMutex_);
+    clearProgressLine();
+    writeError(Prefixed(name, *notice));
 }
 
 int Session::answer(const QString &line) {

@@ -28,6 +28,7 @@ struct SessionSetup {
     QString decryptingPrompt;
     int filesToEncrypt = 0;
     bool showProgress = false;  // standard error is a terminal and -q was not given
+    bool quiet = false;         // -q: no word on the kind made nor on a new password's strength
     std::optional<std::uint64_t> bytesTotal;
     int files = 0;
     bool force = false;  // a password that seems wrong is taken all the same
@@ -84,6 +85,9 @@ public:
     DoubtAnswer renamedContainer(const std::string &file);
     // A line of the program's own on standard error.
     void say(const QString &line);
+    // A container of this kind was made under the name: said where it keeps out only the
+    // curious, unless quiet.
+    void containerMade(const std::string &name, Algorithm algorithm);
     // A line of the call's result on standard output; the system's error number when it
     // could not be written, else 0.
     [[nodiscard]] int answer(const QString &line);
@@ -108,9 +112,10 @@ private:
                             const QString &givenUp);
     // Expects passwordMutex_ to be held.
     void obtainOnce(std::optional<CallPassword> &password, CallPassword (Session::*obtain)());
-    // These two expect passwordMutex_ and outputMutex_ to be held.
+    // These three expect passwordMutex_ and outputMutex_ to be held.
     CallPassword obtainPassword();
     CallPassword obtainNewPassword();
+    CallPassword given(const GivenPassword &source, PasswordPurpose purpose);
     // These two expect outputMutex_ to be held.
     void writeError(const QByteArray &bytes);
     void clearProgressLine();

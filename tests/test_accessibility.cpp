@@ -72,6 +72,9 @@ std::vector<AccessibleControl> AccessibleControls(PasswordPurpose purpose) {
         {"PassWortFRM", "lblLabels0", StaticText, "Wiederholung:", ""},
         {"PassWortFRM", "txtPasswordWdh", EditableText, "Passwort wiederholen",
          "Dasselbe Passwort noch einmal, zur Kontrolle"},
+        // Hidden when opening a container, and then named after its frame.
+        {"PassWortFRM", "lblStrength", StaticText,
+         Encrypting(purpose, "Stärke: keine – jeder kann sie öffnen", "Entschlüsselung"), ""},
         {"PassWortFRM", "cmdCancel", Button, "Abbrechen", ""},
         {"PassWortFRM", "cmdOK", Button, "OK", ""},
         {"InfoFormFreeware", "", Dialog, QString::fromUtf8("Info über Nachtwache"), ""},

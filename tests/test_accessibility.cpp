@@ -68,7 +68,9 @@ std::vector<AccessibleControl> AccessibleControls(PasswordPurpose purpose) {
         {"PassWortFRM", "lblFileName", StaticText,
          Encrypting(purpose, "Verschlüsselung", "Entschlüsselung"), ""},
         {"PassWortFRM", "lblLabels1", StaticText, "Passwort:", ""},
-        {"PassWortFRM", "txtPassword", EditableText, "Passwort", ""},
+        // Encrypting, the box describes the strength of what it holds.
+        {"PassWortFRM", "txtPassword", EditableText, "Passwort",
+         Encrypting(purpose, "Stärke: keine – jeder kann sie öffnen", "")},
         {"PassWortFRM", "lblLabels0", StaticText, "Wiederholung:", ""},
         {"PassWortFRM", "txtPasswordWdh", EditableText, "Passwort wiederholen",
          "Dasselbe Passwort noch einmal, zur Kontrolle"},

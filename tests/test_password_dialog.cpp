@@ -433,7 +433,8 @@ TEST_F(PasswordDialogTest, StrengthLineSitsUnderTheBoxes) {
 }
 
 // A screen reader hears the line's words: every text the label gives to assistive
-// technology is the line, and none holds a character of the password.
+// technology is the line, the first box is described by it, and none holds a character of
+// the password.
 TEST_F(PasswordDialogTest, StrengthLineSpeaksWordsOnly) {
     // Characters that no strength line in either language contains.
     for (const QString &password :
@@ -443,11 +444,15 @@ TEST_F(PasswordDialogTest, StrengthLineSpeaksWordsOnly) {
         auto *label = child<QLabel>("lblStrength");
         QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(label);
         ASSERT_NE(reader, nullptr);
+        QAccessibleInterface *box =
+            QAccessible::queryAccessibleInterface(child<QLineEdit>("txtPassword"));
         const QString heard[] = {
-            reader->text(QAccessible::Name),  reader->text(QAccessible::Description),
-            reader->text(QAccessible::Value), label->accessibleName(),
-            label->accessibleDescription(),   label->text()};
+            reader->text(QAccessible::Name),    reader->text(QAccessible::Description),
+            reader->text(QAccessible::Value),   label->accessibleName(),
+            label->accessibleDescription(),     label->text(),
+            box->text(QAccessible::Description)};
         EXPECT_EQ(heard[0], label->text());
+        EXPECT_EQ(heard[6], label->text()) << "the box describes its strength";
         EXPECT_TRUE(heard[0].startsWith(QString::fromUtf8("Stärke: "))) << qPrintable(heard[0]);
         for (const QString &text : heard) {
             for (const QChar character : password) {

@@ -233,6 +233,11 @@ void PassWortFRM::showStrength() {
         StrengthLine(EstimatePasswordStrength(typed), typed.size() == 0, madeFormat_);
     lblStrength->setText(line);
     lblStrength->setAccessibleName(line);
+    // A screen reader speaks a change of the focused box's description: the strength is
+    // heard when it changes while typing, and with the box when it gets the focus.
+    if (txtPassword->accessibleDescription() != line) {
+        txtPassword->setAccessibleDescription(line);
+    }
 }
 
 std::optional<SecretBytes> PassWortFRM::takePassword() {

@@ -67,4 +67,29 @@ read_then_type Letter.txt encrypt en
 check "in English, encrypting exits 0" is "$status" 0
 check "and gives the same container" same "$work/files/Letter.txt.nachtwache" "$data/Brief-sha1.txt.nachtwache"
 
+# The kind of container each stored choice makes, after the file's name, in both languages.
+line_for_choice() {  # stored choice, file, expected line[, language]
+    printf '[Nachtwache]\n6242-7724=%s\n' "$1" >"$XDG_CONFIG_HOME/Feldhaus Software.conf"
+    local locale=C.UTF-8
+    [ "${4:-de}" = en ] && locale=en_US.UTF-8
+    (cd "$work/files" && LANG=$locale exec "$program" "$2") >"$work/stdout" 2>"$work/stderr" &
+    local pid=$!
+    local window
+    window=$(find_window "$pid" Nachtwache)
+    timeout 60 /usr/bin/python3 "$here/atspi_file_line.py" "$window" "$3"
+    check "stored choice $1 ($locale): the dialog says \"$3\"" is "$?" 0
+    wait_for_exit "$pid"
+    check "and Escape cancels it: status 2" is "$status" 2
+}
+cp "$data/Brief.txt" "$work/files/Neu.txt"
+line_for_choice 1 Neu.txt "Neu.txt · MD2 – Format 0100"
+line_for_choice 2 Neu.txt "Neu.txt · MD5 – Format 0100"
+line_for_choice 3 Neu.txt "Neu.txt · SHA – Format 0100"
+line_for_choice 4 Neu.txt "Neu.txt · Argon2id (256 Bit)"
+line_for_choice 1 Neu.txt "Neu.txt · MD2 – format 0100" en
+line_for_choice 4 Neu.txt "Neu.txt · Argon2id (256 Bit)" en
+check "nothing was written" absent "$work/files/Neu.txt.nachtwache"
+cp "$data/Brief-md5.txt.nachtwache" "$work/files/Alt2.txt.nachtwache"
+line_for_choice 4 Alt2.txt.nachtwache "Alt2.txt.nachtwache"
+
 finish

@@ -3,7 +3,8 @@
 AT-SPI registry, and checks that its boxes, buttons and picture are told apart by name.
 Then listens as a screen reader does while a user types, deletes, pastes and moves the
 caret in the boxes with xdotool, and checks that no event and no question about the text
-gives away a typed character. The boxes end up holding "geheim".
+gives away a typed character, and that the strength's line speaks words alone. The boxes end
+up holding "geheim". Encrypting makes a SHA container (the stored choice 3).
 
 Usage: atspi_password_dialog.py encrypt|decrypt WINDOW FILE [de|en]   (the program's language)
 Prints one "ok:" or "FAILED:" line for each check; exits with the number of failures."""
@@ -24,12 +25,14 @@ WORDS = {
            "repeat label": "Wiederholung:", "cancel": "Abbrechen", "key": "Schlüssel",
            "encrypt frame": "Verschlüsselung", "decrypt frame": "Entschlüsselung",
            "encrypt prompt": "Bitte geben Sie das Passwort zum Verschlüsseln der Datei ein:",
-           "decrypt prompt": "Bitte geben Sie das Passwort zum Entschlüsseln der Datei ein:"},
+           "decrypt prompt": "Bitte geben Sie das Passwort zum Entschlüsseln der Datei ein:",
+           "kind": "SHA – Format 0100", "strength": "Stärke: "},
     "en": {"password": "Password", "repeat": "Repeat password", "password label": "Password:",
            "repeat label": "Repeat:", "cancel": "Cancel", "key": "Key",
            "encrypt frame": "Encryption", "decrypt frame": "Decryption",
            "encrypt prompt": "Please enter the password to encrypt the file:",
-           "decrypt prompt": "Please enter the password to decrypt the file:"},
+           "decrypt prompt": "Please enter the password to decrypt the file:",
+           "kind": "SHA – format 0100", "strength": "Strength: "},
 }[language]
 
 
@@ -113,12 +116,18 @@ check(f'no box, button or picture takes the frame\'s title "{frame}"',
       all(node.name != frame for node in shown
           if node.getRole() in (pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_PUSH_BUTTON,
                                 pyatspi.ROLE_IMAGE)))
+# Encrypting names the kind of container made after the file.
+file_line = f'{file_name} · {WORDS["kind"]}' if mode == "encrypt" else file_name
 check("the dialog describes what to type, for which file",
       dialog.description
-      == f'{WORDS[f"{mode} prompt"]} {file_name}')
+      == f'{WORDS[f"{mode} prompt"]} {file_line}')
 file_lines = [node.name for node in shown
-              if node.getRole() == pyatspi.ROLE_LABEL and node.name == file_name]
-check(f"a line names the file {file_name}", len(file_lines) == 1)
+              if node.getRole() == pyatspi.ROLE_LABEL and node.name == file_line]
+check(f"a line says {file_line}", len(file_lines) == 1)
+strength_lines = [node for node in shown if node.getRole() == pyatspi.ROLE_LABEL
+                  and node.name.startswith(WORDS["strength"])]
+check(f"{'one line' if mode == 'encrypt' else 'no line'} tells the password's strength",
+      len(strength_lines) == (1 if mode == "encrypt" else 0))
 
 # Listening as a screen reader does: the toolkit sends these events only while someone
 # listens, so the listeners come first and the bridge gets a moment to learn of them.
@@ -142,7 +151,8 @@ def heard(event):
     events.append((event.type, event.source.name, event.source.getRole(), event.detail1, texts))
 
 
-EVENT_TYPES = ["object:text-changed", "object:text-caret-moved", "object:state-changed:focused"]
+EVENT_TYPES = ["object:text-changed", "object:text-caret-moved", "object:state-changed:focused",
+               "object:property-change:accessible-name"]
 pyatspi.Registry.registerEventListener(heard, *EVENT_TYPES)
 
 
@@ -222,6 +232,21 @@ leaks = sorted({text for event in from_boxes for text in event[4] if set(text) -
 check(f"no event and no text query gives away a typed character {leaks}", not leaks)
 check("inserted text is one * for each character",
       all(event[4][0] == "*" * len(event[4][0]) for event in inserts))
+
+# The strength's line as the reader hears it change: whole lines of words, each naming the
+# strength, never a typed piece or a "*".
+from_strength = [event for event in events if event[2] == pyatspi.ROLE_LABEL
+                 and event[0] == "object:property-change:accessible-name"]
+heard_lines = sorted({text for event in from_strength for text in [event[1], *event[4]] if text})
+print(f"heard the strength's line as {heard_lines}")
+if mode == "encrypt":
+    check("the strength's line is heard changing while the password is typed",
+          len(heard_lines) >= 2)
+check("the strength's line speaks words: every text it gives is a whole line",
+      all(text.startswith(WORDS["strength"]) for text in heard_lines))
+check("and none holds a typed piece or a *",
+      not any(piece in text for text in heard_lines
+              for piece in ("*", "geheim", "Grüß", "rüß", "gehei")))
 
 pyatspi.Registry.deregisterEventListener(heard, *EVENT_TYPES)
 xdotool("key", "Return")

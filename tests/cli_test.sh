@@ -243,7 +243,7 @@ check "-q: no word on the kind" is "$(cat "$work/stderr")" ""
 rm "$folder/Brief.txt.nachtwache"
 (cd "$folder" && "$program" --password-file "$work/strong-phrase" Brief.txt) 2>"$work/stderr"
 check "the strong container: its password's strength, and no word on its kind" \
-    is "$(cat "$work/stderr")" "nachtwache-cli: Stärke: stark – erst in Jahrhunderten erraten"
+    is "$(cat "$work/stderr")" "nachtwache-cli: Stärke: stark – in Jahrhunderten erraten"
 rm "$folder/Brief.txt.nachtwache"
 cp "$folder/Brief.txt" "$folder/Zweiter.txt"
 (cd "$folder" && "$program" -j 2 --hash sha1 --password-file "$work/password" Brief.txt Zweiter.txt) \
@@ -258,7 +258,7 @@ check "decrypting: neither the kind nor a strength, status 0" \
 (cd "$folder" && "$program" --convert --hash md5 --password-file "$work/password" \
     --new-password-file "$work/strong-phrase" Zweiter.txt.nachtwache) 2>"$work/stderr"
 check "converting into md5: the new password's strength, capped by the key" \
-    grep -qx "nachtwache-cli: Stärke: begrenzt – der Schlüssel hat nur 40 Bit" "$work/stderr"
+    grep -qx "nachtwache-cli: Stärke: begrenzt – Schlüssel nur 40 Bit" "$work/stderr"
 check "and the converted container's kind" \
     grep -qxF "$(kind_line Zweiter.txt.nachtwache md5)" "$work/stderr"
 (cd "$folder" && "$program" --convert --password-file "$work/strong-phrase" \
@@ -286,7 +286,7 @@ done <<'ROWS'
 password||nachtwache-cli: Stärke: schwach – sofort erraten\nnachtwache-cli: Warnung: Dieses Passwort ist schwach: Wer die Datei bekommt, kann es sofort erraten.
 middling-password||nachtwache-cli: Stärke: mäßig – in Minuten erraten\nnachtwache-cli: Warnung: Dieses Passwort ist mäßig: Wer die Datei bekommt, kann es in Minuten erraten.
 fair-password||nachtwache-cli: Stärke: gut – in Stunden erraten
-strong-phrase||nachtwache-cli: Stärke: stark – erst in Jahrhunderten erraten
+strong-phrase||nachtwache-cli: Stärke: stark – in Jahrhunderten erraten
 password|-q|nachtwache-cli: Warnung: Dieses Passwort ist schwach: Wer die Datei bekommt, kann es sofort erraten.
 fair-password|-q|
 ROWS

@@ -83,6 +83,34 @@ check "wrong password said, right one typed: exit 0" is "$status" 0
 check "gives the letter" same "$files/Stark.txt" "$data/Brief.txt"
 rm "$files/Stark.txt"
 check "and nothing else" is "$(listing)" "$before"
+
+# A weak password for the strong container is asked about before it is used: "Nein" (Return,
+# the default) goes back to the dialog with both entries kept and writes nothing; OK again,
+# then "Ja" (Alt+J), encrypts with the kept password.
+windows_of() { xdotool search --onlyvisible --pid "$1" --name . 2>/dev/null | wc -l; }
+cp "$data/Brief.txt" "$files/Schwach.txt"
+before=$(listing)
+(cd "$files" && exec "$program" Schwach.txt) >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+window=$(find_window "$pid" Nachtwache)
+focus "$window"
+play_steps type:Sonne123 key:Tab type:Sonne123 key:Return
+check "OK with a weak password asks first" wait_until [ "$(windows_of "$pid")" = 2 ]
+play_steps key:Return
+check "'Nein' goes back to the dialog alone" wait_until [ "$(windows_of "$pid")" = 1 ]
+check "and writes nothing" is "$(listing)" "$before"
+play_steps key:Return
+check "OK again asks again" wait_until [ "$(windows_of "$pid")" = 2 ]
+play_steps key:alt+j sleep:4
+wait_for_exit "$pid"
+check "'Ja' encrypts: exit 0" is "$status" 0
+check "into the strong container" is "$(head -c 24 "$files/Schwach.txt.nachtwache")" \
+    "NACHTWACHE_by_QX02000001"
+printf 'Sonne123\n' >"$work/weak-password"
+"$(dirname "$program")/nachtwache-cli" -q -d -o - --password-file "$work/weak-password" \
+    "$files/Schwach.txt.nachtwache" >"$work/weak-plain"
+check "with the entries kept after 'Nein'" same "$work/weak-plain" "$data/Brief.txt"
+rm "$files/Schwach.txt" "$files/Schwach.txt.nachtwache"
 choose_hash 3
 
 # Two files opened at once: two dialogs, each titled with its file, each answered for its own.
@@ -198,7 +226,10 @@ while IFS='|' read -r stored algorithm <&4; do
     [ "$stored" = - ] || choose_hash "$stored"
     cp "$settings" "$work/settings.before" 2>/dev/null || rm -f "$work/settings.before"
     cp "$data/Brief.txt" "$files/Wahl$row.txt"
-    run_as_user "Wahl$row.txt" type:x key:Tab type:x key:Return
+    # "x" is weak: the strong container asks first, and "Ja" (Alt+J) takes it.
+    weak_answer=()
+    [ "$algorithm" = 4 ] && weak_answer=(key:alt+j sleep:2)
+    run_as_user "Wahl$row.txt" type:x key:Tab type:x key:Return "${weak_answer[@]}"
     check "stored '$stored' encrypts with algorithm field $field" \
         is "$(head -c 24 "$files/Wahl$row.txt.nachtwache" | tail -c 4)" "$field"
     if [ "$stored" = - ]; then

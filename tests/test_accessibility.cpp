@@ -68,10 +68,15 @@ std::vector<AccessibleControl> AccessibleControls(PasswordPurpose purpose) {
         {"PassWortFRM", "lblFileName", StaticText,
          Encrypting(purpose, "Verschlüsselung", "Entschlüsselung"), ""},
         {"PassWortFRM", "lblLabels1", StaticText, "Passwort:", ""},
-        {"PassWortFRM", "txtPassword", EditableText, "Passwort", ""},
+        // Encrypting, the box describes the strength of what it holds.
+        {"PassWortFRM", "txtPassword", EditableText, "Passwort",
+         Encrypting(purpose, "Stärke: keine – jeder kann sie öffnen", "")},
         {"PassWortFRM", "lblLabels0", StaticText, "Wiederholung:", ""},
         {"PassWortFRM", "txtPasswordWdh", EditableText, "Passwort wiederholen",
          "Dasselbe Passwort noch einmal, zur Kontrolle"},
+        // Hidden when opening a container, and then named after its frame.
+        {"PassWortFRM", "lblStrength", StaticText,
+         Encrypting(purpose, "Stärke: keine – jeder kann sie öffnen", "Entschlüsselung"), ""},
         {"PassWortFRM", "cmdCancel", Button, "Abbrechen", ""},
         {"PassWortFRM", "cmdOK", Button, "OK", ""},
         {"InfoFormFreeware", "", Dialog, QString::fromUtf8("Info über Nachtwache"), ""},

@@ -409,11 +409,11 @@ TEST(CliStrengthNotes, FollowTheContainerMadeAndTheQuietOption) {
         {"geheim", PasswordPurpose::NewStrongContainer, true, {}, true},
         {"Zebra!42", PasswordPurpose::NewStrongContainer, true, {}, false},
         {"", PasswordPurpose::NewStrongContainer, false,
-         QStringLiteral("Stärke: keine – jeder kann die Datei öffnen"), false},
+         QStringLiteral("Stärke: keine – jeder kann sie öffnen"), false},
         {"geheim", PasswordPurpose::NewContainer, false,
          QStringLiteral("Stärke: schwach – sofort erraten"), false},
         {"Kupfer Wolke rennt leise Tapete", PasswordPurpose::NewContainer, false,
-         QStringLiteral("Stärke: begrenzt – der Schlüssel hat nur 40 Bit"), false},
+         QStringLiteral("Stärke: begrenzt – Schlüssel nur 40 Bit"), false},
     };
     for (const Row &row : rows) {
         const StrengthNotes notes = NotesOn(Known(row.password).bytes, row.purpose, row.quiet);

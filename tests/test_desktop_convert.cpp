@@ -91,6 +91,9 @@ TEST_P(DesktopConversionTest, AsksOldThenNewAndLeavesOnlyAStrongContainerUnderTh
     EXPECT_EQ(ui.passwordPurposes,
               (std::vector{PasswordPurpose::OpenContainer, PasswordPurpose::NewStrongContainer}));
     EXPECT_EQ(ui.passwordFileNames.back(), QStringLiteral("Akte 'A'.pdf.nachtwache"));
+    EXPECT_EQ(ui.passwordKinds,
+              (std::vector<std::optional<Algorithm>>{std::nullopt, Algorithm::Argon2id}))
+        << "the new password's dialog names the strong kind it makes";
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(folder.snapshot().size(), 1U) << "only the container under its old name";
     EXPECT_TRUE(IsStrong(container));

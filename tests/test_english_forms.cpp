@@ -10,8 +10,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "forms/PassWortFRM.h"
 #include "routines/UiLanguage.h"
 #include "run/Refusal.h"
+#include "support/ScriptedDesktop.h"
 #include "support/ShownForms.h"
 #include "ui/QtDesktop.h"
 
@@ -77,6 +79,29 @@ TEST_F(EnglishForms, ThePasswordDialogAsksInEnglish) {
         EXPECT_EQ(forms.control<QAbstractButton>("PassWortFRM", "cmdCancel")->text(), "Cancel");
         EXPECT_EQ(forms.control<QGroupBox>("PassWortFRM", "Frame1")->title(),
                   purpose == PasswordPurpose::NewContainer ? "Encryption" : "Decryption");
+    }
+}
+
+// The kind of container made and the strength's line, as an English desktop shows them.
+TEST_F(EnglishForms, ThePasswordDialogNamesKindAndStrengthInEnglish) {
+    const std::tuple<Algorithm, const char *, const char *> rows[] = {
+        {Algorithm::Md2, "Brief.txt · MD2 – format 0100", "Strength: weak – guessed in seconds"},
+        {Algorithm::Argon2id, "Brief.txt · Argon2id (256 Bit)",
+         "Strength: weak – guessed in seconds"},
+    };
+    for (const auto &[made, fileLine, strengthLine] : rows) {
+        test::ScriptedDesktop ui;
+        PassWortFRM dialog(made == Algorithm::Argon2id ? PasswordPurpose::NewStrongContainer
+                                                       : PasswordPurpose::NewContainer,
+                           ui, nullptr, QStringLiteral("Brief.txt"), made);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.findChild<QLabel *>("lblFileName")->text(), QString::fromUtf8(fileLine));
+        auto *strength = dialog.findChild<QLabel *>("lblStrength");
+        EXPECT_EQ(strength->text(), "Strength: none – anyone can open it");
+        QTest::keyClicks(dialog.findChild<QWidget *>("txtPassword"), "Sonne123");
+        EXPECT_EQ(strength->text(), strengthLine);
+        EXPECT_EQ(strength->accessibleName(), strengthLine);
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "forms/Artwork.h"
 #include "forms/ArtworkPicture.h"
+#include "run/StrengthWords.h"
 #include "support/ScriptedDesktop.h"
 #include "support/ShownForms.h"
 
@@ -97,7 +98,8 @@ const std::pair<const char *, const char *> Captions[] = {
     {"PassWortFRM", "Frame1"},
     {"PassWortFRM", "Label1"},
     {"PassWortFRM", "lblLabels1"},
-    {"PassWortFRM", "lblLabels0"},  // encrypting only
+    {"PassWortFRM", "lblLabels0"},   // encrypting only
+    {"PassWortFRM", "lblStrength"},  // encrypting only
     {"PassWortFRM", "cmdCancel"},
     {"PassWortFRM", "cmdOK"},
     {"InfoFormFreeware", "Label0"},
@@ -170,6 +172,30 @@ TEST(FormCaptions, TheFileNameFitsItsLine) {
     }
 }
 
+// Every line a password's strength can give stands whole on its one line.
+TEST(FormCaptions, EveryStrengthLineFitsItsLine) {
+    test::ScriptedDesktop ui;
+    PassWortFRM dialog(PasswordPurpose::NewStrongContainer, ui, nullptr,
+                       QStringLiteral("Brief.txt"), Algorithm::Argon2id);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *line = dialog.findChild<QLabel *>("lblStrength");
+    QStringList lines{StrengthLine({}, true, Format0200Traits),
+                      StrengthLine({20, 4}, false, Format0100Traits)};
+    for (double guessesLog10 = 0; guessesLog10 < 30; guessesLog10 += 0.25) {
+        lines << StrengthLine({guessesLog10, ScoreOfGuesses(guessesLog10)}, false,
+                              Format0200Traits);
+    }
+    for (const QString &text : lines) {
+        line->setText(text);
+        const Caption caption = *CaptionOf(*line);
+        EXPECT_LE(caption.needed.width(), caption.room.width())
+            << Where(*line) << ": " << text.toStdString();
+        EXPECT_LE(caption.needed.height(), caption.room.height()) << Where(*line);
+    }
+    EXPECT_TRUE(line->parentWidget()->contentsRect().contains(line->geometry()));
+}
+
 // The repeat caption is the widest beside the boxes; it once lost its first pixels.
 TEST(FormCaptions, CaptionsEndJustLeftOfTheirBoxes) {
     ShownForms forms(PasswordPurpose::NewContainer);
@@ -187,7 +213,9 @@ TEST(FormCaptions, CaptionsEndJustLeftOfTheirBoxes) {
 TEST(FormScale, WindowsKeepTheirSizeAndShowItAtTheDeviceRatio) {
     ASSERT_DOUBLE_EQ(qApp->devicePixelRatio(), ExpectedRatio());
     const std::pair<const char *, QSize> rows[] = {
-        {"Form1", {289, 246}}, {"PassWortFRM", {252, 184}}, {"InfoFormFreeware", {626, 424}}};
+        {"Form1", {289, 246}},
+        {"PassWortFRM", {252, 184 + 18}},  // the original's, with the strength's line
+        {"InfoFormFreeware", {626, 424}}};
     ShownForms forms(PasswordPurpose::NewContainer);
     for (const auto &[name, size] : rows) {
         QWidget &form = forms.form(name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "crypt/Bytes.h"
 #include "forms/PassWortFRM.h"
 #include "forms/SecretLineEdit.h"
+#include "run/StrengthWords.h"
 #include "support/ScriptedDesktop.h"
 
 namespace nachtwache {
@@ -33,10 +35,17 @@ QString Held(SecretLineEdit *box) {
     return held;
 }
 
+// The purpose the file run gives a new container of this algorithm.
+PasswordPurpose PurposeFor(Algorithm made) {
+    return made == Algorithm::Argon2id ? PasswordPurpose::NewStrongContainer
+                                       : PasswordPurpose::NewContainer;
+}
+
 class PasswordDialogTest : public testing::Test {
 protected:
-    void open(PasswordPurpose purpose, const QString &fileName = {}) {
-        dialog = std::make_unique<PassWortFRM>(purpose, ui, nullptr, fileName);
+    void open(PasswordPurpose purpose, const QString &fileName = {},
+              std::optional<Algorithm> made = std::nullopt) {
+        dialog = std::make_unique<PassWortFRM>(purpose, ui, nullptr, fileName, made);
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
@@ -54,6 +63,12 @@ protected:
                                 Qt::NoModifier);
         }
     }
+    // Both boxes, as a user types a new password.
+    void typeTwice(const QString &password) {
+        type("txtPassword", password);
+        type("txtPasswordWdh", password);
+    }
+    QString strengthLine() { return child<QLabel>("lblStrength")->text(); }
     void clickOK() { QTest::mouseClick(child<QPushButton>("cmdOK"), Qt::LeftButton); }
     bool stillOpen() { return dialog->isVisible(); }
     // The accepted password's bytes; empty when there is none.
@@ -99,7 +114,7 @@ TEST_F(PasswordDialogTest, NamesItsFile) {
         EXPECT_EQ(label->toolTip(), name);
         if (shortened) {
             EXPECT_NE(label->text(), name);
-            EXPECT_TRUE(label->text().startsWith(QStringLiteral("Jahresabschluss-")));
+            EXPECT_TRUE(label->text().startsWith(QStringLiteral("Jahres")));
             EXPECT_TRUE(label->text().endsWith(QStringLiteral(".nachtwache")));
             EXPECT_TRUE(label->text().contains(QChar(0x2026)));
         } else {
@@ -303,6 +318,214 @@ TEST_F(PasswordDialogTest, TabOrderSkipsTheHiddenRepeatBox) {
         for (const char *name : order) {
             EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+    }
+}
+
+// A new container's kind stands after the file's name; an existing one's dialog names only
+// the file.
+TEST_F(PasswordDialogTest, FileLineNamesTheKindMade) {
+    const std::tuple<PasswordPurpose, std::optional<Algorithm>, const char *> rows[] = {
+        {PasswordPurpose::NewContainer, Algorithm::Md2, "Brief.txt · MD2 – Format 0100"},
+        {PasswordPurpose::NewContainer, Algorithm::Md5, "Brief.txt · MD5 – Format 0100"},
+        {PasswordPurpose::NewContainer, Algorithm::Sha1, "Brief.txt · SHA – Format 0100"},
+        {PasswordPurpose::NewStrongContainer, Algorithm::Argon2id,
+         "Brief.txt · Argon2id (256 Bit)"},
+        {PasswordPurpose::OpenContainer, std::nullopt, "Brief.txt"},
+        {PasswordPurpose::OpenContainer, Algorithm::Argon2id, "Brief.txt"},
+    };
+    for (const auto &[purpose, made, line] : rows) {
+        open(purpose, QStringLiteral("Brief.txt"), made);
+        auto *label = child<QLabel>("lblFileName");
+        EXPECT_EQ(label->text(), QString::fromUtf8(line));
+        EXPECT_EQ(label->accessibleName(), QString::fromUtf8(line));
+        EXPECT_TRUE(dialog->accessibleDescription().endsWith(QString::fromUtf8(line)));
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Nachtwache – Brief.txt"))
+            << "the title names the file alone";
+    }
+}
+
+// A long name gives up its middle; the kind stays whole at the line's end.
+TEST_F(PasswordDialogTest, ALongNameKeepsTheKindVisible) {
+    const QString longName =
+        QStringLiteral("Jahresabschluss-") + QString(60, u'x') + QStringLiteral("-endgültig.pdf");
+    for (const Algorithm made : {Algorithm::Argon2id, Algorithm::Md2}) {
+        open(PurposeFor(made), longName, made);
+        auto *label = child<QLabel>("lblFileName");
+        const QString kind = QStringLiteral(" · ") + ContainerKindName(made);
+        EXPECT_TRUE(label->text().endsWith(kind)) << qPrintable(label->text());
+        EXPECT_TRUE(label->text().startsWith(QStringLiteral("Jahres")));
+        EXPECT_TRUE(label->text().contains(QChar(0x2026)));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        EXPECT_EQ(label->toolTip(), longName + kind) << "the whole line on hovering";
+        EXPECT_EQ(label->accessibleName(), longName + kind);
+    }
+}
+
+// Rated while it is typed, from the first box alone; format 0100's 40-bit key caps what a
+// strong password gives.
+TEST_F(PasswordDialogTest, StrengthLineFollowsTheFirstBox) {
+    struct Row {
+        Algorithm made;
+        const char *password;
+        const char *line;
+    };
+    const Row rows[] = {
+        {Algorithm::Argon2id, "", "Stärke: keine – jeder kann sie öffnen"},
+        {Algorithm::Argon2id, "Sonne123", "Stärke: schwach – in Sekunden erraten"},
+        {Algorithm::Argon2id, "Zebra!42", "Stärke: gut – in Stunden erraten"},
+        {Algorithm::Argon2id, "correct horse battery staple",
+         "Stärke: stark – in Jahrhunderten erraten"},
+        {Algorithm::Md2, "Sonne123", "Stärke: schwach – in Sekunden erraten"},
+        {Algorithm::Md2, "Zebra!42", "Stärke: gut – in Stunden erraten"},
+        {Algorithm::Md2, "correct horse battery staple", "Stärke: begrenzt – Schlüssel nur 40 Bit"},
+    };
+    for (const Row &row : rows) {
+        open(PurposeFor(row.made), QStringLiteral("Brief.txt"), row.made);
+        type("txtPassword", QString::fromUtf8(row.password));
+        EXPECT_TRUE(child<QLabel>("lblStrength")->isVisible());
+        EXPECT_EQ(strengthLine(), QString::fromUtf8(row.line)) << row.password;
+        type("txtPasswordWdh", QStringLiteral("x"));
+        EXPECT_EQ(strengthLine(), QString::fromUtf8(row.line)) << "the repeat box rates nothing";
+    }
+}
+
+TEST_F(PasswordDialogTest, StrengthLineChangesWithEveryEdit) {
+    open(PasswordPurpose::NewStrongContainer, QStringLiteral("Brief.txt"), Algorithm::Argon2id);
+    const QString empty = strengthLine();
+    type("txtPassword", QStringLiteral("correct horse battery staple"));
+    const QString strong = strengthLine();
+    for (int removed = 0; removed < 20; ++removed) {
+        QTest::keyClick(child<QLineEdit>("txtPassword"), Qt::Key_Backspace);
+    }
+    EXPECT_EQ(strengthLine(), StrengthLine(EstimatePasswordStrength(Utf8Password(u"correct ")),
+                                           false, Format0200Traits))
+        << "\"correct \" after Backspace";
+    QTest::keyClick(child<QLineEdit>("txtPassword"), Qt::Key_A, Qt::ControlModifier);
+    type("txtPassword", QStringLiteral("Z"));
+    EXPECT_NE(strengthLine(), empty) << "typed over the selection";
+    QTest::keyClick(child<QLineEdit>("txtPassword"), Qt::Key_Backspace);
+    EXPECT_EQ(strengthLine(), empty);
+    EXPECT_NE(strong, empty);
+}
+
+TEST_F(PasswordDialogTest, DecryptingRatesNothing) {
+    open(PasswordPurpose::OpenContainer, QStringLiteral("Brief.txt"));
+    type("txtPassword", QStringLiteral("Sonne123"));
+    EXPECT_FALSE(child<QLabel>("lblStrength")->isVisible());
+    EXPECT_EQ(strengthLine(), QString());
+    EXPECT_EQ(dialog->size(), QSize(252, 184)) << "the original's size";
+}
+
+// The original's controls keep their places; the frame and the dialog grow by the line,
+// and the buttons move below it.
+TEST_F(PasswordDialogTest, StrengthLineSitsUnderTheBoxes) {
+    open(PasswordPurpose::NewStrongContainer, QStringLiteral("Brief.txt"), Algorithm::Argon2id);
+    const QRect line = child<QLabel>("lblStrength")->geometry();
+    EXPECT_GE(line.top(), child<QLineEdit>("txtPasswordWdh")->geometry().bottom());
+    EXPECT_TRUE(child<QGroupBox>("Frame1")->contentsRect().contains(line));
+    EXPECT_EQ(child<QGroupBox>("Frame1")->geometry().topLeft(), QPoint(4, 4));
+    EXPECT_EQ(child<QLineEdit>("txtPassword")->geometry().top(), 76);
+    EXPECT_EQ(child<QLineEdit>("txtPasswordWdh")->geometry().top(), 104);
+    EXPECT_GT(child<QPushButton>("cmdOK")->geometry().top(),
+              child<QGroupBox>("Frame1")->geometry().bottom());
+    EXPECT_EQ(dialog->size(), QSize(252, 184 + 18));
+}
+
+// A screen reader hears the line's words: every text the label gives to assistive
+// technology is the line, the first box is described by it, and none holds a character of
+// the password.
+TEST_F(PasswordDialogTest, StrengthLineSpeaksWordsOnly) {
+    // Characters that no strength line in either language contains.
+    for (const QString &password :
+         {QString::fromUtf8("жжж"), QString::fromUtf8("Ωж¤§×÷¿ЯΨ"), QStringLiteral("##**")}) {
+        open(PasswordPurpose::NewStrongContainer, QStringLiteral("Brief.txt"), Algorithm::Argon2id);
+        type("txtPassword", password);
+        auto *label = child<QLabel>("lblStrength");
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(reader, nullptr);
+        QAccessibleInterface *box =
+            QAccessible::queryAccessibleInterface(child<QLineEdit>("txtPassword"));
+        const QString heard[] = {
+            reader->text(QAccessible::Name),    reader->text(QAccessible::Description),
+            reader->text(QAccessible::Value),   label->accessibleName(),
+            label->accessibleDescription(),     label->text(),
+            box->text(QAccessible::Description)};
+        EXPECT_EQ(heard[0], label->text());
+        EXPECT_EQ(heard[6], label->text()) << "the box describes its strength";
+        EXPECT_TRUE(heard[0].startsWith(QString::fromUtf8("Stärke: "))) << qPrintable(heard[0]);
+        for (const QString &text : heard) {
+            for (const QChar character : password) {
+                EXPECT_FALSE(text.contains(character)) << qPrintable(text);
+            }
+        }
+    }
+}
+
+// OK with a weak password for a container that keeps a secret asks first; "Nein" keeps
+// the dialog and both entries, "Ja" takes the password.
+TEST_F(PasswordDialogTest, WeakPasswordMustBeMeant) {
+    open(PasswordPurpose::NewStrongContainer, QStringLiteral("Brief.txt"), Algorithm::Argon2id);
+    typeTwice(QStringLiteral("Sonne123"));
+    ui.answers = {MessageAnswer::No};
+    clickOK();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              WeakPasswordQuestion(EstimatePasswordStrength(Utf8Password(u"Sonne123"))));
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QString::fromUtf8(
+        "Dieses Passwort ist schwach: Wer die Datei bekommt, kann es in Sekunden erraten.")));
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(ui.messages[0].buttons, MessageButtons::YesNoDefaultNo);
+    EXPECT_TRUE(stillOpen());
+    EXPECT_EQ(taken(), std::nullopt);
+    EXPECT_TRUE(child<QLineEdit>("txtPassword")->hasFocus());
+    EXPECT_EQ(Held(child<SecretLineEdit>("txtPassword")), QStringLiteral("Sonne123"));
+    EXPECT_EQ(Held(child<SecretLineEdit>("txtPasswordWdh")), QStringLiteral("Sonne123"));
+    EXPECT_EQ(child<QLineEdit>("txtPassword")->selectedText(),
+              child<QLineEdit>("txtPassword")->text());
+
+    ui.answers = {MessageAnswer::Yes};
+    clickOK();
+    EXPECT_EQ(ui.messages.size(), 2u);
+    EXPECT_FALSE(stillOpen());
+    EXPECT_EQ(taken(), (Bytes{'S', 'o', 'n', 'n', 'e', '1', '2', '3'}));
+}
+
+// Asked only about a weak password for a container that could keep it secret, and only
+// once the others are settled.
+TEST_F(PasswordDialogTest, WeakQuestionOnlyWhereItHelps) {
+    struct Row {
+        PasswordPurpose purpose;
+        Algorithm made;
+        const char *first;
+        const char *second;
+        std::vector<QString> asked;  // how each message starts
+    };
+    const QString weak = QString::fromUtf8("Dieses Passwort ist");
+    const QString warning = QStringLiteral("WARNUNG:");
+    const Row rows[] = {
+        {PasswordPurpose::NewStrongContainer, Algorithm::Argon2id, "Zebra!42", "Zebra!42", {}},
+        {PasswordPurpose::NewContainer, Algorithm::Md2, "Sonne123", "Sonne123", {}},
+        {PasswordPurpose::NewContainer, Algorithm::Sha1, "x", "x", {}},
+        {PasswordPurpose::NewStrongContainer,
+         Algorithm::Argon2id,
+         "Sonne123",
+         "Sonne124",
+         {warning}},
+        {PasswordPurpose::NewStrongContainer, Algorithm::Argon2id, "", "", {warning}},
+        {PasswordPurpose::NewStrongContainer, Algorithm::Argon2id, "x", "x", {weak}},
+    };
+    for (const Row &row : rows) {
+        ui.messages.clear();
+        ui.answers = {MessageAnswer::Yes};
+        open(row.purpose, QStringLiteral("Brief.txt"), row.made);
+        type("txtPassword", QString::fromUtf8(row.first));
+        type("txtPasswordWdh", QString::fromUtf8(row.second));
+        clickOK();
+        ASSERT_EQ(ui.messages.size(), row.asked.size()) << row.first << "|" << row.second;
+        for (std::size_t index = 0; index < row.asked.size(); ++index) {
+            EXPECT_TRUE(ui.messages[index].text.startsWith(row.asked[index]))
+                << qPrintable(ui.messages[index].text);
         }
     }
 }

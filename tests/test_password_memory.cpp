@@ -58,6 +58,8 @@ private:
     std::span<const std::uint8_t> utf8_;
 };
 
+void TypeAndTake(const Search &search, PasswordPurpose purpose, std::optional<Algorithm> made);
+
 TEST(PasswordMemory, NothingOfTheTypedPasswordStaysBehind) {
 #ifdef NACHTWACHE_SANITIZED
     // AddressSanitizer keeps freed blocks in quarantine and maps terabytes of shadow: a scan
@@ -65,9 +67,21 @@ TEST(PasswordMemory, NothingOfTheTypedPasswordStaysBehind) {
     GTEST_SKIP() << "not meaningful under AddressSanitizer";
 #endif
     const Search search;
+    // The original's dialog, and the strong container's, which rates every change of the
+    // first box and the password once more on OK.
+    const std::pair<PasswordPurpose, std::optional<Algorithm>> dialogs[] = {
+        {PasswordPurpose::NewContainer, std::nullopt},
+        {PasswordPurpose::NewStrongContainer, Algorithm::Argon2id}};
+    for (const auto &[purpose, made] : dialogs) {
+        SCOPED_TRACE(static_cast<int>(purpose));
+        TypeAndTake(search, purpose, made);
+    }
+}
+
+void TypeAndTake(const Search &search, PasswordPurpose purpose, std::optional<Algorithm> made) {
     test::ScriptedDesktop ui;
-    std::optional<PassWortFRM> dialog(std::in_place, PasswordPurpose::NewContainer, ui, nullptr,
-                                      QStringLiteral("Brief.txt"));
+    std::optional<PassWortFRM> dialog(std::in_place, purpose, ui, nullptr,
+                                      QStringLiteral("Brief.txt"), made);
     dialog->show();
     QApplication::setActiveWindow(&*dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&*dialog));

@@ -42,8 +42,8 @@ TEST_P(PasswordStrengthWords, NameTheTimeAnAttackerNeeds) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, PasswordStrengthWords,
     testing::Values(
-        StrengthCase{"", 0, "Stärke: keine – jeder kann die Datei öffnen",
-                     "Stärke: keine – jeder kann die Datei öffnen"},
+        StrengthCase{"", 0, "Stärke: keine – jeder kann sie öffnen",
+                     "Stärke: keine – jeder kann sie öffnen"},
         StrengthCase{"password", 0, "Stärke: sehr schwach – sofort erraten",
                      "Stärke: sehr schwach – sofort erraten"},
         StrengthCase{"Sonne123", 1, "Stärke: schwach – in Sekunden erraten",
@@ -53,9 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         StrengthCase{"Zebra!42", 3, "Stärke: gut – in Stunden erraten",
                      "Stärke: gut – in Stunden erraten"},
         // Beyond what a 40-bit key holds, the key is the limit, however good the password.
-        StrengthCase{"correct horse battery staple", 4,
-                     "Stärke: stark – erst in Jahrhunderten erraten",
-                     "Stärke: begrenzt – der Schlüssel hat nur 40 Bit"}));
+        StrengthCase{"correct horse battery staple", 4, "Stärke: stark – in Jahrhunderten erraten",
+                     "Stärke: begrenzt – Schlüssel nur 40 Bit"}));
 
 TEST(PasswordStrength, ScoresFollowZxcvbnsBounds) {
     const std::pair<double, int> rows[] = {{0, 0},    {3, 0},    {3.01, 1}, {6, 1},

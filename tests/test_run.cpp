@@ -76,9 +76,21 @@ TEST_P(CompatibleRunTest, EncryptsToTheOriginalProgramsContainer) {
     ui.passwords = {QStringLiteral("geheim")};
     EXPECT_EQ(runOn("Brief.txt"), ExitStatus::Done);
     EXPECT_EQ(ui.passwordPurposes, std::vector{PasswordPurpose::NewContainer});
+    EXPECT_EQ(ui.passwordKinds, std::vector{std::optional(GetParam().algorithm)})
+        << "the dialog names the kind made";
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ReadBytes(folder / "Brief.txt.nachtwache"), TestData(GetParam().file));
     EXPECT_EQ(ReadBytes(folder / "Brief.txt"), TestData("Brief.txt"));
+}
+
+// The strong container's password is asked for with its own purpose and its kind named.
+TEST_F(FileRunTest, AStrongContainerIsNamedToTheDialog) {
+    state.CryptAlgId = Algorithm::Argon2id;
+    WriteBytes(folder / "Brief.txt", TestData("Brief.txt"));
+    ui.passwords = {QStringLiteral("correct horse battery staple")};
+    EXPECT_EQ(runOn("Brief.txt"), ExitStatus::Done);
+    EXPECT_EQ(ui.passwordPurposes, std::vector{PasswordPurpose::NewStrongContainer});
+    EXPECT_EQ(ui.passwordKinds, std::vector{std::optional(Algorithm::Argon2id)});
 }
 
 TEST_P(CompatibleRunTest, DecryptsWithTheHeadersHashWhateverIsChosen) {
@@ -87,6 +99,8 @@ TEST_P(CompatibleRunTest, DecryptsWithTheHeadersHashWhateverIsChosen) {
     ui.passwords = {QStringLiteral("geheim")};
     EXPECT_EQ(runOn("Brief.txt.nachtwache"), ExitStatus::Done);
     EXPECT_EQ(ui.passwordPurposes, std::vector{PasswordPurpose::OpenContainer});
+    EXPECT_EQ(ui.passwordKinds, std::vector<std::optional<Algorithm>>{std::nullopt})
+        << "nothing is made";
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(ui.doubts.empty());
     EXPECT_EQ(ReadBytes(folder / "Brief.txt"), TestData("Brief.txt"));

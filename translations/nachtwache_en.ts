@@ -1035,10 +1035,6 @@ Without a graphical desktop: nachtwache-cli. More in: man nachtwache
         <translation>in years</translation>
     </message>
     <message>
-        <source>erst in Jahrhunderten</source>
-        <translation>only after centuries</translation>
-    </message>
-    <message>
         <source>sehr schwach</source>
         <translation>very weak</translation>
     </message>
@@ -1071,14 +1067,6 @@ Without a graphical desktop: nachtwache-cli. More in: man nachtwache
         <translation>SHA – format 0100</translation>
     </message>
     <message>
-        <source>Stärke: keine – jeder kann die Datei öffnen</source>
-        <translation>Strength: none – anyone can open the file</translation>
-    </message>
-    <message>
-        <source>Stärke: begrenzt – der Schlüssel hat nur %1 Bit</source>
-        <translation>Strength: capped – the key has only %1 bits</translation>
-    </message>
-    <message>
         <source>Stärke: %1 – %2 erraten</source>
         <translation>Strength: %1 – guessed %2</translation>
     </message>
@@ -1097,6 +1085,18 @@ Encrypt with this password all the same?</translation>
     <message>
         <source>Warnung: Dieses Passwort ist %1: Wer die Datei bekommt, kann es %2 erraten.</source>
         <translation>Warning: this password is %1: whoever gets the file can guess it %2.</translation>
+    </message>
+    <message>
+        <source>in Jahrhunderten</source>
+        <translation>in centuries</translation>
+    </message>
+    <message>
+        <source>Stärke: keine – jeder kann sie öffnen</source>
+        <translation>Strength: none – anyone can open it</translation>
+    </message>
+    <message>
+        <source>Stärke: begrenzt – Schlüssel nur %1 Bit</source>
+        <translation>Strength: capped by the %1-bit key</translation>
     </message>
 </context>
 <context>

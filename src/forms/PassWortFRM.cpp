@@ -15,6 +15,7 @@
 #include "forms/FormMetrics.h"
 #include "forms/SecretLineEdit.h"
 #include "routines/TextRoutines.h"
+#include "run/StrengthWords.h"
 
 namespace nachtwache {
 
@@ -25,6 +26,31 @@ QString Text(const char *source) {
 }
 
 constexpr int CaptionGap = 4;
+
+// The strength's line under the boxes, by which an encrypting dialog is taller than the
+// original's.
+constexpr int StrengthLineTop = 131;
+constexpr int StrengthLineHeight = 15;
+constexpr int StrengthRoom = 18;
+
+// A new container's format: as its algorithm makes it, or as the purpose tells it.
+FormatTraits MadeFormat(PasswordPurpose purpose, std::optional<Algorithm> made) {
+    if (made) {
+        return TraitsOf(*made);
+    }
+    return purpose == PasswordPurpose::NewStrongContainer ? Format0200Traits : Format0100Traits;
+}
+
+// "Name · kind" in the width: a long name loses its middle, where it is least telling;
+// the kind stays whole.
+QString FileLine(const QFontMetrics &metrics, const QString &name, const QString &kind, int width) {
+    if (kind.isEmpty()) {
+        return metrics.elidedText(name, Qt::ElideMiddle, width);
+    }
+    const QString tail = QStringLiteral(" · ") + kind;
+    return metrics.elidedText(name, Qt::ElideMiddle, width - metrics.horizontalAdvance(tail)) +
+           tail;
+}
 
 // The boxes keep their right edge and start where the widest caption leaves room: at the
 // designed place, or further right.
@@ -54,14 +80,19 @@ void PlaceBeforeEntryBox(const QGroupBox *frame, QLabel *label, QLineEdit *box) 
 }  // namespace
 
 PassWortFRM::PassWortFRM(PasswordPurpose purpose, Desktop &desktop, QWidget *owner,
-                         const QString &fileName)
+                         const QString &fileName, std::optional<Algorithm> made)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       purpose_(purpose),
       fileName_(fileName),
+      made_(IsNew(purpose) ? made : std::nullopt),
+      madeFormat_(MadeFormat(purpose, made)),
       desktop_(desktop) {
     setObjectName(QStringLiteral("PassWortFRM"));
     buildControls();
+    if (encrypting()) {
+        makeRoomForStrength();
+    }
     load();
 }
 
@@ -110,10 +141,18 @@ void PassWortFRM::buildControls() {
     lblPassword->setObjectName(QStringLiteral("lblLabels1"));
     lblRepeat = new QLabel(Text(QT_TRANSLATE_NOOP("PassWortFRM", "Wiederholung:")), Frame1);
     lblRepeat->setObjectName(QStringLiteral("lblLabels0"));
+    lblStrength = new QLabel(Frame1);
+    lblStrength->setObjectName(QStringLiteral("lblStrength"));
+    lblStrength->setTextFormat(Qt::PlainText);
+    // As wide as the frame leaves it: wider than the file's line, which ends at the boxes.
+    lblStrength->setGeometry(lblFileName->x(), StrengthLineTop,
+                             Frame1->contentsRect().right() - CaptionGap - lblFileName->x(),
+                             StrengthLineHeight);
     for (QWidget *plain :
          {static_cast<QWidget *>(Label1), static_cast<QWidget *>(lblFileName),
           static_cast<QWidget *>(txtPassword), static_cast<QWidget *>(txtPasswordWdh),
-          static_cast<QWidget *>(lblPassword), static_cast<QWidget *>(lblRepeat)}) {
+          static_cast<QWidget *>(lblPassword), static_cast<QWidget *>(lblRepeat),
+          static_cast<QWidget *>(lblStrength)}) {
         plain->setFont(DialogFont(font()));
     }
     PlaceEntryBoxes(Frame1, {{lblPassword, txtPassword}, {lblRepeat, txtPasswordWdh}});
@@ -138,6 +177,19 @@ void PassWortFRM::buildControls() {
     setTabOrder(cmdOK, cmdCancel);
 }
 
+// One line more for the strength: the frame and the dialog grow by it, and the buttons
+// move down; every other control keeps its place.
+void PassWortFRM::makeRoomForStrength() {
+    setFixedSize(width(), height() + StrengthRoom);
+    Frame1->resize(Frame1->width(), Frame1->height() + StrengthRoom);
+    for (QPushButton *button : {cmdCancel, cmdOK}) {
+        button->move(button->x(), button->y() + StrengthRoom);
+    }
+    // Every change of the first box, typed, pasted or wiped, rates it anew.
+    connect(txtPassword, &QLineEdit::textChanged, this, &PassWortFRM::showStrength);
+    showStrength();
+}
+
 // In the original, the password and the cancel marker (a single NUL) travelled through
 // the globals CurrentPassword and PasswordMode; here the outcome stays with the dialog.
 void PassWortFRM::load() {
@@ -152,19 +204,40 @@ void PassWortFRM::load() {
             : Text(QT_TRANSLATE_NOOP("PassWortFRM",
                                      "Bitte geben Sie das Passwort zum "
                                      "Entschlüsseln der Datei ein:")));
-    // The name alone, not its folder; a long one loses its middle, where it is least telling.
-    const QString name = QFileInfo(fileName_).fileName();
-    lblFileName->setText(
-        lblFileName->fontMetrics().elidedText(name, Qt::ElideMiddle, lblFileName->width()));
-    lblFileName->setToolTip(name);
-    lblFileName->setAccessibleName(name);
-    lblFileName->setVisible(!name.isEmpty());
-    setAccessibleDescription(name.isEmpty() ? Label1->text() : Label1->text() + u' ' + name);
+    showFileLine();
     Frame1->setTitle(encrypting() ? Text(QT_TRANSLATE_NOOP("PassWortFRM", "Verschlüsselung"))
                                   : Text(QT_TRANSLATE_NOOP("PassWortFRM", "Entschlüsselung")));
     lblRepeat->setVisible(encrypting());
+    lblStrength->setVisible(encrypting());
     txtPasswordWdh->setVisible(encrypting());
     txtPassword->setFocus();
+}
+
+// The name alone, not its folder, and the kind of container made from it.
+void PassWortFRM::showFileLine() {
+    const QString name = QFileInfo(fileName_).fileName();
+    const QString kind = made_ ? ContainerKindName(*made_) : QString();
+    const QString whole = kind.isEmpty() ? name : name + QStringLiteral(" · ") + kind;
+    lblFileName->setText(FileLine(lblFileName->fontMetrics(), name, kind, lblFileName->width()));
+    lblFileName->setToolTip(whole);
+    lblFileName->setAccessibleName(whole);
+    lblFileName->setVisible(!name.isEmpty());
+    setAccessibleDescription(name.isEmpty() ? Label1->text() : Label1->text() + u' ' + whole);
+}
+
+// Rated from the box's own buffer, which wipes itself, as the estimate's work does; only
+// the words leave, for the eye and the screen reader alike.
+void PassWortFRM::showStrength() {
+    const SecretBytes typed = txtPassword->secret();
+    const QString line =
+        StrengthLine(EstimatePasswordStrength(typed), typed.size() == 0, madeFormat_);
+    lblStrength->setText(line);
+    lblStrength->setAccessibleName(line);
+    // A screen reader speaks a change of the focused box's description: the strength is
+    // heard when it changes while typing, and with the box when it gets the focus.
+    if (txtPassword->accessibleDescription() != line) {
+        txtPassword->setAccessibleDescription(line);
+    }
 }
 
 std::optional<SecretBytes> PassWortFRM::takePassword() {
@@ -187,13 +260,13 @@ void PassWortFRM::cmdOK_Click() {
 }
 
 // A new password must be typed the same twice, must be one whose every character keeps
-// its own byte, and an empty one must be meant.
+// its own byte, and an empty or a weak one must be meant.
 bool PassWortFRM::confirmedBeforeAccepting() {
-    const NewPasswordCheck check =
-        CheckNewPassword(txtPassword->secret(), txtPasswordWdh->secret(), purpose_);
+    const SecretBytes typed = txtPassword->secret();
+    const NewPasswordCheck check = CheckNewPassword(typed, txtPasswordWdh->secret(), purpose_);
     switch (check.verdict) {
         case NewPasswordVerdict::Accepted:
-            return true;
+            return meantDespiteWeakness(typed);
         case NewPasswordVerdict::AskIfMeantEmpty:
             return desktop_.showMessage(VerdictSentence(check), MessageIcon::Information,
                                         MessageButtons::YesNoDefaultNo) == MessageAnswer::Yes;
@@ -204,6 +277,16 @@ bool PassWortFRM::confirmedBeforeAccepting() {
     }
     desktop_.showMessage(VerdictSentence(check), MessageIcon::Error, MessageButtons::Ok);
     return false;
+}
+
+// Only where the container could keep a secret: format 0100's key gives any password away.
+bool PassWortFRM::meantDespiteWeakness(const SecretBytes &password) {
+    const PasswordStrength strength = EstimatePasswordStrength(password);
+    if (!TooWeakFor(strength, madeFormat_)) {
+        return true;
+    }
+    return desktop_.showMessage(WeakPasswordQuestion(strength), MessageIcon::Warning,
+                                MessageButtons::YesNoDefaultNo) == MessageAnswer::Yes;
 }
 
 // The first box keeps what was typed, selected, so that typing replaces it instead of

@@ -38,7 +38,7 @@ QString TimeToGuess(double guessesLog10) {
             return Text(entry.words);
         }
     }
-    return Text(QT_TRANSLATE_NOOP("StrengthWords", "erst in Jahrhunderten"));
+    return Text(QT_TRANSLATE_NOOP("StrengthWords", "in Jahrhunderten"));
 }
 
 QString ScoreWord(int score) {
@@ -75,12 +75,10 @@ QString ContainerKindName(Algorithm algorithm) {
 
 QString StrengthLine(const PasswordStrength &strength, bool empty, const FormatTraits &format) {
     if (empty) {
-        return Text(
-            QT_TRANSLATE_NOOP("StrengthWords", "Stärke: keine – jeder kann die Datei öffnen"));
+        return Text(QT_TRANSLATE_NOOP("StrengthWords", "Stärke: keine – jeder kann sie öffnen"));
     }
     if (strength.guessesLog10 >= KeyGuessesLog10(format) && format.keyBits > 0) {
-        return Text(QT_TRANSLATE_NOOP("StrengthWords",
-                                      "Stärke: begrenzt – der Schlüssel hat nur %1 Bit"))
+        return Text(QT_TRANSLATE_NOOP("StrengthWords", "Stärke: begrenzt – Schlüssel nur %1 Bit"))
             .arg(format.keyBits);
     }
     return Text(QT_TRANSLATE_NOOP("StrengthWords", "Stärke: %1 – %2 erraten"))

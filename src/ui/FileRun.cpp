@@ -70,10 +70,11 @@ public:
           purpose_(job.decrypts()                      ? PasswordPurpose::OpenContainer
                    : job.format().anyPasswordCharacter ? PasswordPurpose::NewStrongContainer
                                                        : PasswordPurpose::NewContainer),
-          fileName_(ShortName(path)) {}
+          fileName_(ShortName(path)),
+          made_(job.decrypts() ? std::nullopt : std::optional(job.newAlgorithm())) {}
 
     std::optional<SecretBytes> password() override {
-        return RequestPassword(dialogue_, purpose_, fileName_);
+        return RequestPassword(dialogue_, purpose_, fileName_, made_);
     }
     void askingAgain(const NotTaken &why) override {
         if (const auto *wrong = std::get_if<Refusal>(&why)) {
@@ -104,6 +105,7 @@ private:
     FileRunDialogue &dialogue_;
     const PasswordPurpose purpose_;
     const QString fileName_;
+    const std::optional<Algorithm> made_;
 };
 
 // A wrong password, or one that seems wrong, is asked again for as long as the user wants.
@@ -191,7 +193,7 @@ Outcome<Key> NewContainerKey(FileRunDialogue &dialogue, Job &job,
                                         : PasswordPurpose::NewContainer;
     for (;;) {
         std::optional<SecretBytes> password =
-            RequestPassword(dialogue, purpose, ShortName(job.source()));
+            RequestPassword(dialogue, purpose, ShortName(job.source()), job.newAlgorithm());
         if (!password) {
             return Refusal{Reason::Cancelled, {}, 0, 0};
         }
@@ -354,8 +356,8 @@ ExitStatus RunFile(FileRunDialogue &dialogue, SettingsStore &settings, const std
 }
 
 std::optional<SecretBytes> RequestPassword(FileRunDialogue &dialogue, PasswordPurpose purpose,
-                                           const QString &fileName) {
-    return dialogue.askPassword(purpose, fileName);
+                                           const QString &fileName, std::optional<Algorithm> made) {
+    return dialogue.askPassword(purpose, fileName, made);
 }
 
 ExitStatus FatalOneFileOnly(FileRunDialogue &dialogue) {

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "crypt/Algorithm.h"
 #include "crypt/SecretBytes.h"
 #include "routines/AppSettings.h"
 #include "run/ExitStatus.h"
@@ -27,8 +28,10 @@ class FileRunDialogue {
 public:
     virtual ~FileRunDialogue() = default;
     // The password as UTF-8, meeting the rules of its purpose; nothing when cancelled.
+    // made: the algorithm of the container the password is for, when one is made.
     [[nodiscard]] virtual std::optional<SecretBytes> askPassword(PasswordPurpose purpose,
-                                                                 const QString &fileName) = 0;
+                                                                 const QString &fileName,
+                                                                 std::optional<Algorithm> made) = 0;
     // The doubt about a password: true to decrypt all the same, false to be asked again.
     [[nodiscard]] virtual bool decryptDespiteDoubt(const QString &doubt) = 0;
     // A file to encrypt that is a container already: "Ja" decrypts it, "Nein" encrypts it
@@ -68,9 +71,9 @@ public:
 [[nodiscard]] ExitStatus TestFile(FileRunDialogue &dialogue, const std::string &path);
 
 // The password, or nothing when the user cancelled.
-[[nodiscard]] std::optional<SecretBytes> RequestPassword(FileRunDialogue &dialogue,
-                                                         PasswordPurpose purpose,
-                                                         const QString &fileName = {});
+[[nodiscard]] std::optional<SecretBytes> RequestPassword(
+    FileRunDialogue &dialogue, PasswordPurpose purpose, const QString &fileName = {},
+    std::optional<Algorithm> made = std::nullopt);
 
 [[nodiscard]] ExitStatus FatalOneFileOnly(FileRunDialogue &dialogue);
 [[nodiscard]] ExitStatus FatalIncompatible(FileRunDialogue &dialogue);

@@ -114,9 +114,9 @@ bool QtDesktop::anotherInstanceRunning() {
     return !instanceLock_.acquire();
 }
 
-std::optional<SecretBytes> QtDesktop::askPassword(PasswordPurpose purpose,
-                                                  const QString &fileName) {
-    PassWortFRM dialog(purpose, *this, nullptr, fileName);
+std::optional<SecretBytes> QtDesktop::askPassword(PasswordPurpose purpose, const QString &fileName,
+                                                  std::optional<Algorithm> made) {
+    PassWortFRM dialog(purpose, *this, nullptr, fileName, made);
     dialog.exec();
     return dialog.takePassword();
 }

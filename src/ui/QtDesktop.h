@@ -22,8 +22,8 @@ public:
     QString read(const QString &valueName, const QVariant &fallback) override;
     bool save(const QString &valueName, const QVariant &value) override;
 
-    std::optional<SecretBytes> askPassword(PasswordPurpose purpose,
-                                           const QString &fileName) override;
+    std::optional<SecretBytes> askPassword(PasswordPurpose purpose, const QString &fileName,
+                                           std::optional<Algorithm> made) override;
     bool decryptDespiteDoubt(const QString &doubt) override;
     RenamedContainerChoice decryptInstead(const QString &question) override;
     void showRefusal(const QString &sentence) override;

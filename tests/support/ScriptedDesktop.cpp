@@ -8,9 +8,11 @@
 namespace nachtwache::test {
 
 std::optional<SecretBytes> ScriptedDesktop::askPassword(PasswordPurpose purpose,
-                                                        const QString &fileName) {
+                                                        const QString &fileName,
+                                                        std::optional<Algorithm> made) {
     passwordPurposes.push_back(purpose);
     passwordFileNames.push_back(fileName);
+    passwordKinds.push_back(made);
     if (passwords.empty()) {
         return std::nullopt;
     }

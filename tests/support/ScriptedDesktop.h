@@ -55,6 +55,7 @@ public:
     std::vector<ShownMessage> messages;
     std::vector<PasswordPurpose> passwordPurposes;
     std::vector<QString> passwordFileNames;
+    std::vector<std::optional<Algorithm>> passwordKinds;
     std::vector<ShellRequest> shellRequests;
     std::vector<QString> progressCaptions;
     std::vector<QString> doubts;
@@ -74,8 +75,8 @@ public:
     QString read(const QString &valueName, const QVariant &fallback) override;
     bool save(const QString &valueName, const QVariant &value) override;
 
-    std::optional<SecretBytes> askPassword(PasswordPurpose purpose,
-                                           const QString &fileName) override;
+    std::optional<SecretBytes> askPassword(PasswordPurpose purpose, const QString &fileName,
+                                           std::optional<Algorithm> made) override;
     bool decryptDespiteDoubt(const QString &doubt) override;
     // Answered from `renamedChoices`; recorded in `messages` as a Yes/No question.
     RenamedContainerChoice decryptInstead(const QString &question) override;

@@ -105,9 +105,13 @@ for package in "${program_packages[@]}"; do
 done
 check "run asks for no test tool" installs_none_of "${test_packages[@]}"
 check "apt-get asks no question" grep -q '^apt-get install -y .*(DEBIAN_FRONTEND=noninteractive)$' "$CALLS"
+check "and leaves out what the packages only recommend" \
+    grep -q '^apt-get install .* --no-install-recommends ' "$CALLS"
 
 run_script "$work/bare" 0 install-deps
 check "as root, everything: exit 0" is $? 0
+check "everything comes with what the packages recommend, as in CI before" \
+    sh -c "! grep -q -- --no-install-recommends '$CALLS'"
 for package in "${program_packages[@]}" "${test_packages[@]}"; do
     check "everything includes $package" installs "$package"
 done

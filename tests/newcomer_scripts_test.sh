@@ -161,8 +161,9 @@ check "and names the terminal twin" grep -q 'build/nachtwache-cli' "$work/out"
 
 DISPLAY_FOR_RUN=:7 run_script "$work/bare" 0 run "Mein Bericht.pdf"
 check "with a display: exit 0" is $? 0
-check "a new build folder is made without tests and benchmarks" \
-    grep -q '^cmake -S .* -DBUILD_TESTING=OFF -DNACHTWACHE_BENCHMARKS=OFF$' "$CALLS"
+check "a new build folder is made without tests, benchmarks and debug information" \
+    grep -q '^cmake -S .* -DBUILD_TESTING=OFF -DNACHTWACHE_BENCHMARKS=OFF -DNACHTWACHE_DEBUG_INFO=OFF$' \
+    "$CALLS"
 check "only the program, its translation and its help pages are built" \
     grep -qx "cmake --build $work/tree/build --parallel [0-9]* --target nachtwache translations help_pages" \
     "$CALLS"
@@ -180,8 +181,9 @@ check "a failed build: exit 1 and no program" sh -c "[ $? -eq 1 ] && ! grep -q '
 
 run_script "$work/bare" 0 build
 check "scripts/build alone: exit 0" is $? 0
-check "turns the tests and benchmarks on, also in a folder made by scripts/run" \
-    grep -q '^cmake -S .* -DBUILD_TESTING=ON -DNACHTWACHE_BENCHMARKS=ON$' "$CALLS"
+check "turns the tests, benchmarks and debug information on, also in a folder made by scripts/run" \
+    grep -q '^cmake -S .* -DBUILD_TESTING=ON -DNACHTWACHE_BENCHMARKS=ON -DNACHTWACHE_DEBUG_INFO=ON$' \
+    "$CALLS"
 check "and builds everything" grep -qx "cmake --build $work/tree/build --parallel [0-9]*" "$CALLS"
 : >"$INSTALLED"
 
@@ -258,7 +260,8 @@ summary_row 0 0 0 0 0 0 0 1000 "CI demanding the package check" bare NACHTWACHE_
 
 echo "== a build folder as scripts/run makes it"
 cmake -S "$source" -B "$work/run-build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBUILD_TESTING=OFF -DNACHTWACHE_BENCHMARKS=OFF >"$work/configure.log" 2>&1
+    -DBUILD_TESTING=OFF -DNACHTWACHE_BENCHMARKS=OFF -DNACHTWACHE_DEBUG_INFO=OFF \
+    >"$work/configure.log" 2>&1
 check "it is configured" is $? 0
 ninja -C "$work/run-build" -t targets all >"$work/targets" 2>/dev/null
 lacks_target() { ! grep -qE "(^|/)$1: " "$work/targets"; }
@@ -269,5 +272,6 @@ check "but the program's" grep -q '^nachtwache: ' "$work/targets"
 ninja -C "$work/run-build" -t commands nachtwache >"$work/commands" 2>/dev/null
 check "the program's target compiles its English translation" grep -q 'nachtwache_en.qm' "$work/commands"
 check "and puts the help pages beside it" grep -q 'help/hilfe' "$work/commands"
+check "without debug information" sh -c "grep -q -- '-g0' '$work/commands'"
 check "and builds nothing from tests/ or bench/" sh -c "! grep -qE '/(tests|bench)/' '$work/commands'"
 finish

@@ -90,6 +90,7 @@ const std::pair<const char *, const char *> Captions[] = {
     {"Form1", "CryptAlgOPT2"},
     {"Form1", "CryptAlgOPT3"},
     {"Form1", "CryptAlgOPT4"},
+    {"Form1", "lblOriginalNote"},
     {"Form1", "lblStrongNote"},
     {"Form1", "Btn9"},
     {"Form1", "Btn10"},
@@ -187,7 +188,7 @@ TEST(FormCaptions, CaptionsEndJustLeftOfTheirBoxes) {
 TEST(FormScale, WindowsKeepTheirSizeAndShowItAtTheDeviceRatio) {
     ASSERT_DOUBLE_EQ(qApp->devicePixelRatio(), ExpectedRatio());
     const std::pair<const char *, QSize> rows[] = {
-        {"Form1", {289, 246}}, {"PassWortFRM", {252, 184}}, {"InfoFormFreeware", {626, 424}}};
+        {"Form1", {289, 325}}, {"PassWortFRM", {252, 184}}, {"InfoFormFreeware", {626, 424}}};
     ShownForms forms(PasswordPurpose::NewContainer);
     for (const auto &[name, size] : rows) {
         QWidget &form = forms.form(name);

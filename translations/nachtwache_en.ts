@@ -375,10 +375,6 @@ Decrypt anyway?</translation>
         <translation>Encryption methods</translation>
     </message>
     <message>
-        <source>Lesbar nur mit Nachtwache 2.1 und neuer.</source>
-        <translation>Readable only with Nachtwache 2.1 and newer.</translation>
-    </message>
-    <message>
         <source>&amp;OK</source>
         <translation>&amp;OK</translation>
     </message>
@@ -397,6 +393,14 @@ Sie gilt, bis Nachtwache beendet wird.</source>
         <translation>The choice could not be saved permanently.
 
 It applies until Nachtwache is closed.</translation>
+    </message>
+    <message>
+        <source>Hält Neugierige fern und öffnet sich im ursprünglichen Windows-Programm, mehr nicht: ein 40-Bit-Schlüssel, kein Salt.</source>
+        <translation>Keeps out the curious and opens in the original Windows program, nothing more: a 40-bit key, no salt.</translation>
+    </message>
+    <message>
+        <source>Hält ein Geheimnis. Öffnet sich nur in Nachtwache 2.1 und neuer.</source>
+        <translation>Keeps a secret. Opens only in Nachtwache 2.1 and newer.</translation>
     </message>
 </context>
 <context>

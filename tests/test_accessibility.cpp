@@ -44,7 +44,8 @@ std::vector<AccessibleControl> AccessibleControls(PasswordPurpose purpose) {
     const QString banner = QString::fromUtf8("Website von Feldhaus öffnen");
     const QString bannerTarget = "Öffnet www.feldhaus.example im Browser";
     const QString originalNote =
-        "Hält Neugierige fern und öffnet sich im ursprünglichen Windows-Programm, mehr nicht: "
+        "Alle drei halten Neugierige fern und öffnen sich im ursprünglichen Windows-Programm, "
+        "mehr nicht: "
         "ein 40-Bit-Schlüssel, kein Salt.";
     const QString strongNote = "Hält ein Geheimnis. Öffnet sich nur in Nachtwache 2.1 und neuer.";
     using enum QAccessible::Role;

@@ -85,7 +85,7 @@ TEST_F(EnglishForms, TheMainWindowAndTheInfoWindowSpeakEnglish) {
     EXPECT_EQ(forms.control<QGroupBox>("Form1", "Frame1")->title(), "Encryption methods");
     EXPECT_EQ(forms.control<QAbstractButton>("Form1", "Btn10")->text(), "&Help");
     const char *originalNote =
-        "Keeps out the curious and opens in the original Windows program, "
+        "All three keep out the curious and open in the original Windows program, "
         "nothing more: a 40-bit key, no salt.";
     const char *strongNote = "Keeps a secret. Opens only in Nachtwache 2.1 and newer.";
     EXPECT_EQ(forms.control<QLabel>("Form1", "lblOriginalNote")->text(), originalNote);

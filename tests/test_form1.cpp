@@ -108,7 +108,8 @@ protected:
 };
 
 const QString OriginalNote = QString::fromUtf8(
-    "Hält Neugierige fern und öffnet sich im ursprünglichen Windows-Programm, mehr nicht: "
+    "Alle drei halten Neugierige fern und öffnen sich im ursprünglichen Windows-Programm, "
+    "mehr nicht: "
     "ein 40-Bit-Schlüssel, kein Salt.");
 const QString StrongNote =
     QString::fromUtf8("Hält ein Geheimnis. Öffnet sich nur in Nachtwache 2.1 und neuer.");
@@ -116,18 +117,18 @@ const QString StrongNote =
 TEST_F(ShownForm1Test, ControlsStandWhereTheyWereDesigned) {
     const std::pair<const char *, QRect> rows[] = {
         {"Picture1", {4, 10, 105, 119}},
-        {"Frame1", {112, 4, 173, 278}},
-        {"Btn9", {230, 289, 53, 29}},
-        {"Btn10", {172, 289, 53, 29}},
-        {"Btn25", {112, 289, 55, 29}},
-        {"Image1", {4, 289, 105, 29}},
+        {"Frame1", {112, 4, 173, 291}},
+        {"Btn9", {230, 302, 53, 29}},
+        {"Btn10", {172, 302, 53, 29}},
+        {"Btn25", {112, 302, 55, 29}},
+        {"Image1", {4, 302, 105, 29}},
         // Inside the frame: the original's three options where they were, then the notes.
         {"CryptAlgOPT1", {16, 29, 100, 19}},
         {"CryptAlgOPT2", {16, 61, 148, 19}},
         {"CryptAlgOPT3", {16, 93, 148, 19}},
     };
-    // The original's window, 153 pixels taller for the notes and the fourth choice.
-    EXPECT_EQ(form->size(), QSize(289, 325));
+    // The original's window, 166 pixels taller for the notes and the fourth choice.
+    EXPECT_EQ(form->size(), QSize(289, 338));
     for (const auto &[name, geometry] : rows) {
         auto *control = form->findChild<QWidget *>(name);
         ASSERT_NE(control, nullptr) << name;

@@ -188,7 +188,7 @@ TEST(FormCaptions, CaptionsEndJustLeftOfTheirBoxes) {
 TEST(FormScale, WindowsKeepTheirSizeAndShowItAtTheDeviceRatio) {
     ASSERT_DOUBLE_EQ(qApp->devicePixelRatio(), ExpectedRatio());
     const std::pair<const char *, QSize> rows[] = {
-        {"Form1", {289, 325}}, {"PassWortFRM", {252, 184}}, {"InfoFormFreeware", {626, 424}}};
+        {"Form1", {289, 338}}, {"PassWortFRM", {252, 184}}, {"InfoFormFreeware", {626, 424}}};
     ShownForms forms(PasswordPurpose::NewContainer);
     for (const auto &[name, size] : rows) {
         QWidget &form = forms.form(name);

@@ -395,12 +395,12 @@ Sie gilt, bis Nachtwache beendet wird.</source>
 It applies until Nachtwache is closed.</translation>
     </message>
     <message>
-        <source>Hält Neugierige fern und öffnet sich im ursprünglichen Windows-Programm, mehr nicht: ein 40-Bit-Schlüssel, kein Salt.</source>
-        <translation>Keeps out the curious and opens in the original Windows program, nothing more: a 40-bit key, no salt.</translation>
-    </message>
-    <message>
         <source>Hält ein Geheimnis. Öffnet sich nur in Nachtwache 2.1 und neuer.</source>
         <translation>Keeps a secret. Opens only in Nachtwache 2.1 and newer.</translation>
+    </message>
+    <message>
+        <source>Alle drei halten Neugierige fern und öffnen sich im ursprünglichen Windows-Programm, mehr nicht: ein 40-Bit-Schlüssel, kein Salt.</source>
+        <translation>All three keep out the curious and open in the original Windows program, nothing more: a 40-bit key, no salt.</translation>
     </message>
 </context>
 <context>

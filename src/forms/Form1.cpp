@@ -39,7 +39,7 @@ struct ControlLayout {
 };
 
 // What the notes and the fourth choice add below the original three, in twips.
-constexpr int NotesHeight = 2295;
+constexpr int NotesHeight = 2490;
 
 // A kind's plain note, under its options' captions.
 QLabel *AddNote(QWidget &frame, const char *objectName, const char *text, int top, int height) {
@@ -93,7 +93,7 @@ void Form1::buildAlgorithmChoice() {
         {OptionIndex(Algorithm::Md2), "MD2 (128 Bit)", FromTwips(240, 480, 1500, 195)},
         {OptionIndex(Algorithm::Md5), "MD5 (128 Bit)", FromTwips(240, 960, 2222, 195)},
         {OptionIndex(Algorithm::Sha1), "SHA (160 Bit)", FromTwips(240, 1440, 2222, 195)},
-        {OptionIndex(Algorithm::Argon2id), "Argon2id (256 Bit)", FromTwips(240, 2910, 2222, 195)},
+        {OptionIndex(Algorithm::Argon2id), "Argon2id (256 Bit)", FromTwips(240, 3105, 2222, 195)},
     };
     for (const auto &layout : layouts) {
         auto *option = new QRadioButton(QString::fromUtf8(layout.caption), frame);
@@ -109,12 +109,12 @@ void Form1::buildAlgorithmChoice() {
         options_[static_cast<std::size_t>(index)] = option;
     }
     // The original's three hashes make one kind of container: what each kind is good for.
-    const QLabel *original =
-        AddNote(*frame, "lblOriginalNote",
-                QT_TRANSLATE_NOOP("Form1",
-                                  "Hält Neugierige fern und öffnet sich im ursprünglichen "
-                                  "Windows-Programm, mehr nicht: ein 40-Bit-Schlüssel, kein Salt."),
-                1680, 1170);
+    const QLabel *original = AddNote(
+        *frame, "lblOriginalNote",
+        QT_TRANSLATE_NOOP("Form1",
+                          "Alle drei halten Neugierige fern und öffnen sich im ursprünglichen "
+                          "Windows-Programm, mehr nicht: ein 40-Bit-Schlüssel, kein Salt."),
+        1680, 1365);
     for (const Algorithm algorithm : {Algorithm::Md2, Algorithm::Md5, Algorithm::Sha1}) {
         options_[OptionIndex(algorithm)]->setAccessibleDescription(original->text());
     }
@@ -122,7 +122,7 @@ void Form1::buildAlgorithmChoice() {
         AddNote(*frame, "lblStrongNote",
                 QT_TRANSLATE_NOOP(
                     "Form1", "Hält ein Geheimnis. Öffnet sich nur in Nachtwache 2.1 und neuer."),
-                3150, 780);
+                3345, 780);
     options_[OptionIndex(Algorithm::Argon2id)]->setAccessibleDescription(strong->text());
 }
 

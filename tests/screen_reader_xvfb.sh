@@ -2,8 +2,8 @@
 # Orca itself, the screen reader our users have, with the real program in Xvfb: Tab from
 # "Passwort" to the repeat box must be announced, in German and in English, also into a box
 # that holds text with its caret at the start. What Orca hears and says comes from its
-# debug log: its speech goes there with the synthesizer off (which would only slow it down
-# here, trying to start one), and the log is whole once Orca has ended.
+# debug log: its speech goes there with the synthesizer off (Orca hung at times trying to
+# start speech-dispatcher in a bare session), and the log is whole once Orca has ended.
 # Usage: screen_reader_xvfb.sh PATH/TO/nachtwache PATH/TO/tests/data
 set -uo pipefail
 

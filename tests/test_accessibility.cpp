@@ -43,18 +43,23 @@ std::vector<AccessibleControl> AccessibleControls(PasswordPurpose purpose) {
                    "Bitte geben Sie das Passwort zum Entschlüsseln der Datei ein:");
     const QString banner = QString::fromUtf8("Website von Feldhaus öffnen");
     const QString bannerTarget = "Öffnet www.feldhaus.example im Browser";
+    const QString originalNote =
+        "Alle drei halten Neugierige fern und öffnen sich im ursprünglichen Windows-Programm, "
+        "mehr nicht: "
+        "ein 40-Bit-Schlüssel, kein Salt.";
+    const QString strongNote = "Hält ein Geheimnis. Öffnet sich nur in Nachtwache 2.1 und neuer.";
     using enum QAccessible::Role;
     return {
         {"Form1", "", Window, "Nachtwache", ""},
         {"Form1", "Picture1", Graphic, QString::fromUtf8("Binärziffern"), ""},
         {"Form1", "Image1", Link, banner, bannerTarget},
         {"Form1", "Frame1", Grouping, QString::fromUtf8("Verschlüsselungsmethoden"), ""},
-        {"Form1", "CryptAlgOPT1", RadioButton, "MD2 (128 Bit)", ""},
-        {"Form1", "CryptAlgOPT2", RadioButton, "MD5 (128 Bit)", ""},
-        {"Form1", "CryptAlgOPT3", RadioButton, "SHA (160 Bit)", ""},
-        {"Form1", "CryptAlgOPT4", RadioButton, "Argon2id (256 Bit)",
-         "Lesbar nur mit Nachtwache 2.1 und neuer."},
-        {"Form1", "lblStrongNote", StaticText, "Lesbar nur mit Nachtwache 2.1 und neuer.", ""},
+        {"Form1", "CryptAlgOPT1", RadioButton, "MD2 (128 Bit)", originalNote},
+        {"Form1", "CryptAlgOPT2", RadioButton, "MD5 (128 Bit)", originalNote},
+        {"Form1", "CryptAlgOPT3", RadioButton, "SHA (160 Bit)", originalNote},
+        {"Form1", "lblOriginalNote", StaticText, originalNote, ""},
+        {"Form1", "CryptAlgOPT4", RadioButton, "Argon2id (256 Bit)", strongNote},
+        {"Form1", "lblStrongNote", StaticText, strongNote, ""},
         {"Form1", "Btn9", Button, "OK", ""},
         {"Form1", "Btn10", Button, "Hilfe", ""},
         {"Form1", "Btn25", Button, "Info", ""},

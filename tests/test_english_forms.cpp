@@ -109,6 +109,16 @@ TEST_F(EnglishForms, TheMainWindowAndTheInfoWindowSpeakEnglish) {
     ShownForms forms(PasswordPurpose::NewContainer);
     EXPECT_EQ(forms.control<QGroupBox>("Form1", "Frame1")->title(), "Encryption methods");
     EXPECT_EQ(forms.control<QAbstractButton>("Form1", "Btn10")->text(), "&Help");
+    const char *originalNote =
+        "All three keep out the curious and open in the original Windows program, "
+        "nothing more: a 40-bit key, no salt.";
+    const char *strongNote = "Keeps a secret. Opens only in Nachtwache 2.1 and newer.";
+    EXPECT_EQ(forms.control<QLabel>("Form1", "lblOriginalNote")->text(), originalNote);
+    EXPECT_EQ(forms.control<QLabel>("Form1", "lblStrongNote")->text(), strongNote);
+    EXPECT_EQ(forms.control<QAbstractButton>("Form1", "CryptAlgOPT1")->accessibleDescription(),
+              originalNote);
+    EXPECT_EQ(forms.control<QAbstractButton>("Form1", "CryptAlgOPT4")->accessibleDescription(),
+              strongNote);
     EXPECT_EQ(forms.form("InfoFormFreeware").windowTitle(), "About Nachtwache");
     // The caption may be broken into lines to fit its button.
     EXPECT_EQ(

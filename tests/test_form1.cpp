@@ -107,14 +107,28 @@ protected:
     }
 };
 
+const QString OriginalNote = QString::fromUtf8(
+    "Alle drei halten Neugierige fern und öffnen sich im ursprünglichen Windows-Programm, "
+    "mehr nicht: "
+    "ein 40-Bit-Schlüssel, kein Salt.");
+const QString StrongNote =
+    QString::fromUtf8("Hält ein Geheimnis. Öffnet sich nur in Nachtwache 2.1 und neuer.");
+
 TEST_F(ShownForm1Test, ControlsStandWhereTheyWereDesigned) {
     const std::pair<const char *, QRect> rows[] = {
-        {"Picture1", {4, 10, 105, 119}}, {"Frame1", {112, 4, 173, 199}},
-        {"Btn9", {230, 210, 53, 29}},    {"Btn10", {172, 210, 53, 29}},
-        {"Btn25", {112, 210, 55, 29}},   {"Image1", {4, 210, 105, 29}},
+        {"Picture1", {4, 10, 105, 119}},
+        {"Frame1", {112, 4, 173, 291}},
+        {"Btn9", {230, 302, 53, 29}},
+        {"Btn10", {172, 302, 53, 29}},
+        {"Btn25", {112, 302, 55, 29}},
+        {"Image1", {4, 302, 105, 29}},
+        // Inside the frame: the original's three options where they were, then the notes.
+        {"CryptAlgOPT1", {16, 29, 100, 19}},
+        {"CryptAlgOPT2", {16, 61, 148, 19}},
+        {"CryptAlgOPT3", {16, 93, 148, 19}},
     };
-    // The original's window, 74 pixels taller for the fourth choice and its note.
-    EXPECT_EQ(form->size(), QSize(289, 246));
+    // The original's window, 166 pixels taller for the notes and the fourth choice.
+    EXPECT_EQ(form->size(), QSize(289, 338));
     for (const auto &[name, geometry] : rows) {
         auto *control = form->findChild<QWidget *>(name);
         ASSERT_NE(control, nullptr) << name;
@@ -126,12 +140,27 @@ TEST_F(ShownForm1Test, ControlsStandWhereTheyWereDesigned) {
     EXPECT_EQ(form->CryptAlgOPT(2)->text(), "MD5 (128 Bit)");
     EXPECT_EQ(form->CryptAlgOPT(3)->text(), "SHA (160 Bit)");
     EXPECT_EQ(form->CryptAlgOPT(4)->text(), "Argon2id (256 Bit)");
-    EXPECT_EQ(form->findChild<QLabel *>("lblStrongNote")->text(),
-              "Lesbar nur mit Nachtwache 2.1 und neuer.");
+    EXPECT_EQ(form->findChild<QLabel *>("lblOriginalNote")->text(), OriginalNote);
+    EXPECT_EQ(form->findChild<QLabel *>("lblStrongNote")->text(), StrongNote);
     EXPECT_EQ(button(9)->text(), "&OK");
     EXPECT_EQ(button(10)->text(), "&Hilfe");
     EXPECT_EQ(button(25)->text(), "&Info");
     EXPECT_FALSE(form->windowIcon().isNull());
+}
+
+// Each kind's note stands under its options, between them and the next, and says the
+// same as the options' descriptions; the fourth option follows the original's note.
+TEST_F(ShownForm1Test, EachKindHasItsNoteUnderItsOptions) {
+    const QRect original = form->findChild<QLabel *>("lblOriginalNote")->geometry();
+    const QRect strong = form->findChild<QLabel *>("lblStrongNote")->geometry();
+    EXPECT_LT(form->CryptAlgOPT(3)->geometry().bottom(), original.top());
+    EXPECT_LT(original.bottom(), form->CryptAlgOPT(4)->geometry().top());
+    EXPECT_LT(form->CryptAlgOPT(4)->geometry().bottom(), strong.top());
+    EXPECT_TRUE(form->findChild<QWidget *>("Frame1")->contentsRect().contains(strong));
+    for (const std::int16_t index : {1, 2, 3}) {
+        EXPECT_EQ(form->CryptAlgOPT(index)->accessibleDescription(), OriginalNote) << index;
+    }
+    EXPECT_EQ(form->CryptAlgOPT(4)->accessibleDescription(), StrongNote);
 }
 
 TEST_F(ShownForm1Test, BannerLinksToTheMakerWithItsOwnPointer) {

@@ -91,6 +91,7 @@ const std::pair<const char *, const char *> Captions[] = {
     {"Form1", "CryptAlgOPT2"},
     {"Form1", "CryptAlgOPT3"},
     {"Form1", "CryptAlgOPT4"},
+    {"Form1", "lblOriginalNote"},
     {"Form1", "lblStrongNote"},
     {"Form1", "Btn9"},
     {"Form1", "Btn10"},
@@ -213,7 +214,7 @@ TEST(FormCaptions, CaptionsEndJustLeftOfTheirBoxes) {
 TEST(FormScale, WindowsKeepTheirSizeAndShowItAtTheDeviceRatio) {
     ASSERT_DOUBLE_EQ(qApp->devicePixelRatio(), ExpectedRatio());
     const std::pair<const char *, QSize> rows[] = {
-        {"Form1", {289, 246}},
+        {"Form1", {289, 338}},
         {"PassWortFRM", {252, 184 + 18}},  // the original's, with the strength's line
         {"InfoFormFreeware", {626, 424}}};
     ShownForms forms(PasswordPurpose::NewContainer);

@@ -6,7 +6,9 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 #include "forms/SecretLineEdit.h"
@@ -271,6 +273,52 @@ TEST_F(SecretLineEditTest, TakesNoMoreThan64KiBOfUtf8) {
         const qsizetype bytes = Secret(box).toUtf8().size();
         EXPECT_EQ(bytes, row.bytes) << row.what;
         EXPECT_EQ(box.text(), QString(Secret(box).toUcs4().size(), u'*')) << row.what;
+    }
+}
+
+// The box arrived at selects only once the focus change is out, for screen readers' sake
+// (screen_reader_xvfb.sh hears it); the user still finds its whole text selected, and none
+// left selected in the box left, as before.
+TEST_F(SecretLineEditTest, TabSelectsTheBoxArrivedAtAndDeselectsTheOneLeft) {
+    struct Row {
+        const char *what;
+        QString first, second;
+        int secondCaret;
+        Qt::Key key;
+    };
+    const Row rows[] = {
+        {"Tab into an empty box", "geheim", "", 0, Qt::Key_Tab},
+        {"Tab into a filled box, its caret at the start", "geheim", "geheim", 0, Qt::Key_Tab},
+        {"Tab into a filled box, its caret at the end", "geheim", "geheim", 6, Qt::Key_Tab},
+        {"Shift+Tab back into a filled box", "geheim", "geh", 1, Qt::Key_Backtab},
+    };
+    for (const Row &row : rows) {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *first = new SecretLineEdit;
+        auto *second = new SecretLineEdit;
+        layout->addWidget(first);
+        layout->addWidget(second);
+        Commit(*first, row.first);
+        Commit(*second, row.second);
+        second->setCursorPosition(row.secondCaret);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        SecretLineEdit *from = row.key == Qt::Key_Tab ? first : second;
+        SecretLineEdit *to = row.key == Qt::Key_Tab ? second : first;
+        from->setFocus();
+        from->setCursorPosition(2);
+        from->setSelection(1, 2);
+
+        QTest::keyClick(from, row.key,
+                        row.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_TRUE(to->hasFocus()) << row.what;
+        // While the focus change goes out to assistive technologies, nothing is selected.
+        EXPECT_FALSE(to->hasSelectedText()) << row.what;
+        EXPECT_FALSE(from->hasSelectedText()) << row.what;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(to->selectedText(), to->text()) << row.what;
     }
 }
 

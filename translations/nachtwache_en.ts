@@ -419,10 +419,6 @@ looks right (format 0100 cannot prove it).</translation>
         <translation>Encryption methods</translation>
     </message>
     <message>
-        <source>Lesbar nur mit Nachtwache 2.1 und neuer.</source>
-        <translation>Readable only with Nachtwache 2.1 and newer.</translation>
-    </message>
-    <message>
         <source>&amp;OK</source>
         <translation>&amp;OK</translation>
     </message>
@@ -441,6 +437,14 @@ Sie gilt, bis Nachtwache beendet wird.</source>
         <translation>The choice could not be saved permanently.
 
 It applies until Nachtwache is closed.</translation>
+    </message>
+    <message>
+        <source>Hält ein Geheimnis. Öffnet sich nur in Nachtwache 2.1 und neuer.</source>
+        <translation>Keeps a secret. Opens only in Nachtwache 2.1 and newer.</translation>
+    </message>
+    <message>
+        <source>Alle drei halten Neugierige fern und öffnen sich im ursprünglichen Windows-Programm, mehr nicht: ein 40-Bit-Schlüssel, kein Salt.</source>
+        <translation>All three keep out the curious and open in the original Windows program, nothing more: a 40-bit key, no salt.</translation>
     </message>
 </context>
 <context>

@@ -38,8 +38,18 @@ struct ControlLayout {
     QRect geometry;
 };
 
-// What the fourth choice and its note add below the original three, in twips.
-constexpr int StrongChoiceHeight = 1110;
+// What the notes and the fourth choice add below the original three, in twips.
+constexpr int NotesHeight = 2490;
+
+// A kind's plain note, under its options' captions.
+QLabel *AddNote(QWidget &frame, const char *objectName, const char *text, int top, int height) {
+    auto *note = new QLabel(Text(text), &frame);
+    note->setObjectName(QString::fromLatin1(objectName));
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note->setGeometry(FromTwips(240 + 285, top, 2222 - 285, height));
+    return note;
+}
 
 }  // namespace
 
@@ -51,7 +61,7 @@ Form1::Form1(ProgramState &state, MainWindowServices &ui)
       ui_(ui) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("?"));
-    setFixedSize(FromTwips(0, 0, 4335, 2580 + StrongChoiceHeight).size());
+    setFixedSize(FromTwips(0, 0, 4335, 2580 + NotesHeight).size());
     setWindowIcon(KeyIcon());
     SetAccessibleRole(*this, QAccessible::Window);
     setFont(DialogFont(font()));
@@ -67,21 +77,23 @@ void Form1::buildPictures() {
     digits->setAccessibleName(Text(QT_TRANSLATE_NOOP("Form1", "Binärziffern")));
     auto *banner = new ClickablePicture(MakerBannerHorizontal, this);
     banner->setObjectName(QStringLiteral("Image1"));
-    banner->setGeometry(FromTwips(60, 2040 + StrongChoiceHeight, 1575, 435));
+    banner->setGeometry(FromTwips(60, 2040 + NotesHeight, 1575, 435));
     connect(banner, &ClickablePicture::clicked, this, [this] { OpenMakerSite(ui_); });
 }
 
 void Form1::buildAlgorithmChoice() {
     auto *frame = new QGroupBox(Text(QT_TRANSLATE_NOOP("Form1", "Verschlüsselungsmethoden")), this);
     frame->setObjectName(QStringLiteral("Frame1"));
-    frame->setGeometry(FromTwips(1680, 60, 2595, 1875 + StrongChoiceHeight));
+    frame->setGeometry(FromTwips(1680, 60, 2595, 1875 + NotesHeight));
+
+    // The original's three options keep their places; the fourth moves below their note.
     frame->setFocusPolicy(Qt::NoFocus);
 
     const ControlLayout layouts[] = {
         {OptionIndex(Algorithm::Md2), "MD2 (128 Bit)", FromTwips(240, 480, 1500, 195)},
         {OptionIndex(Algorithm::Md5), "MD5 (128 Bit)", FromTwips(240, 960, 2222, 195)},
         {OptionIndex(Algorithm::Sha1), "SHA (160 Bit)", FromTwips(240, 1440, 2222, 195)},
-        {OptionIndex(Algorithm::Argon2id), "Argon2id (256 Bit)", FromTwips(240, 1920, 2222, 195)},
+        {OptionIndex(Algorithm::Argon2id), "Argon2id (256 Bit)", FromTwips(240, 3105, 2222, 195)},
     };
     for (const auto &layout : layouts) {
         auto *option = new QRadioButton(QString::fromUtf8(layout.caption), frame);
@@ -96,24 +108,32 @@ void Form1::buildAlgorithmChoice() {
         });
         options_[static_cast<std::size_t>(index)] = option;
     }
-    // The original program cannot read what the fourth choice writes.
-    auto *note = new QLabel(
-        Text(QT_TRANSLATE_NOOP("Form1", "Lesbar nur mit Nachtwache 2.1 und neuer.")), frame);
-    note->setObjectName(QStringLiteral("lblStrongNote"));
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    note->setGeometry(FromTwips(240 + 285, 2160, 2222 - 285, 585));
-    options_[OptionIndex(Algorithm::Argon2id)]->setAccessibleDescription(note->text());
+    // The original's three hashes make one kind of container: what each kind is good for.
+    const QLabel *original = AddNote(
+        *frame, "lblOriginalNote",
+        QT_TRANSLATE_NOOP("Form1",
+                          "Alle drei halten Neugierige fern und öffnen sich im ursprünglichen "
+                          "Windows-Programm, mehr nicht: ein 40-Bit-Schlüssel, kein Salt."),
+        1680, 1365);
+    for (const Algorithm algorithm : {Algorithm::Md2, Algorithm::Md5, Algorithm::Sha1}) {
+        options_[OptionIndex(algorithm)]->setAccessibleDescription(original->text());
+    }
+    const QLabel *strong =
+        AddNote(*frame, "lblStrongNote",
+                QT_TRANSLATE_NOOP(
+                    "Form1", "Hält ein Geheimnis. Öffnet sich nur in Nachtwache 2.1 und neuer."),
+                3345, 780);
+    options_[OptionIndex(Algorithm::Argon2id)]->setAccessibleDescription(strong->text());
 }
 
 void Form1::buildButtons() {
     const ControlLayout layouts[] = {
         {OkButton, QT_TRANSLATE_NOOP("Form1", "&OK"),
-         FromTwips(3450, 2040 + StrongChoiceHeight, 795, 435)},
+         FromTwips(3450, 2040 + NotesHeight, 795, 435)},
         {HelpButton, QT_TRANSLATE_NOOP("Form1", "&Hilfe"),
-         FromTwips(2580, 2040 + StrongChoiceHeight, 795, 435)},
+         FromTwips(2580, 2040 + NotesHeight, 795, 435)},
         {InfoButton, QT_TRANSLATE_NOOP("Form1", "&Info"),
-         FromTwips(1680, 2040 + StrongChoiceHeight, 825, 435)},
+         FromTwips(1680, 2040 + NotesHeight, 825, 435)},
     };
     QWidget *previous = options_[OptionIndex(Algorithm::Argon2id)];
     setTabOrder(options_[OptionIndex(Algorithm::Md2)], options_[OptionIndex(Algorithm::Md5)]);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -285,6 +287,45 @@ void SecretLineEdit::mouseReleaseEvent(QMouseEvent *event) {
         return;
     }
     QLineEdit::mouseReleaseEvent(event);
+}
+
+// Qt tells assistive technologies of a new focus only after the box's own focus handling,
+// and QLineEdit selects all on Tab there, before the focus event goes out. A screen reader
+// takes a caret or selection event from a box it is not at for a silent move there, and
+// then has nothing to say when the focus event follows. So the box selects once the focus
+// event is out: at the next turn of the event loop, or before the next key, input method
+// event or click reaches it, whichever comes first.
+void SecretLineEdit::focusInEvent(QFocusEvent *event) {
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+        reason != Qt::ShortcutFocusReason) {
+        QLineEdit::focusInEvent(event);
+        return;
+    }
+    QFocusEvent withoutSelecting(QEvent::FocusIn, Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&withoutSelecting);
+    selectionPending_ = true;
+    QMetaObject::invokeMethod(this, &SecretLineEdit::selectIfPending, Qt::QueuedConnection);
+}
+
+void SecretLineEdit::selectIfPending() {
+    if (std::exchange(selectionPending_, false) && hasFocus() && !hasSelectedText()) {
+        selectAll();
+    }
+}
+
+bool SecretLineEdit::event(QEvent *event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            selectIfPending();
+            break;
+        default:
+            break;
+    }
+    return QLineEdit::event(event);
 }
 
 void SecretLineEdit::checkInStep() {

@@ -34,9 +34,11 @@ public:
     void wipe();
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     std::u16string_view units() const;
@@ -57,11 +59,14 @@ private:
     // A change that did not come through this class (an assistive technology's edit,
     // say) leaves the "*"s out of step with the buffer; both start again empty.
     void checkInStep();
+    // Selects all, as QLineEdit does on Tab, once the focus change is out.
+    void selectIfPending();
 
     SecretBytes buffer_;
     std::size_t length_ = 0;  // units in use
     int characters_ = 0;
     bool editing_ = false;
+    bool selectionPending_ = false;
 };
 
 }  // namespace nachtwache

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "crypt/SecretStack.h"
 
@@ -42,7 +41,7 @@ PasswordStrength EstimatePasswordStrength(const SecretBytes &utf8) {
     const std::size_t length = EstimatedLength(utf8.bytes());
     // zxcvbn takes a C string; the copy ends in a NUL and wipes itself.
     SecretBytes text(length + 1);
-    std::memcpy(text.bytes().data(), utf8.bytes().data(), length);
+    std::copy_n(utf8.bytes().begin(), length, text.bytes().begin());
     text.bytes()[length] = 0;
     double bits = 0;
     // zxcvbn keeps pieces of the password on its stack: wiped before they can linger.

@@ -153,7 +153,9 @@ check "the slow service gets its notice" is "$(last Notify summary)" '"Verschlü
 : >"$work/calls"
 cp "$data/Brief.txt" "$files/Spaet.txt"
 answers keep actions
-(cd "$files" && exec strace -f -o /dev/null -e trace=linkat -e inject=linkat:delay_exit=1500000 \
+# The leak check cannot work under a tracer; a sanitized program goes without it here.
+(cd "$files" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    exec strace -f -o /dev/null -e trace=linkat -e inject=linkat:delay_exit=1500000 \
     "$program" Spaet.txt) >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 window=$(find_window "$pid" Nachtwache)

@@ -19,10 +19,6 @@ QString Text(const char *source) {
 }
 
 // A new password's purpose names the kind of container it locks.
-FormatTraits FormatOf(PasswordPurpose purpose) {
-    return purpose == PasswordPurpose::NewStrongContainer ? Format0200Traits : Format0100Traits;
-}
-
 void Say(const QString &line) {
     const QByteArray bytes = QByteArray(ProgramName) + ": " + line.toUtf8() + '\n';
     [[maybe_unused]] const int error =
@@ -33,7 +29,7 @@ void Say(const QString &line) {
 }  // namespace
 
 StrengthNotes NotesOn(const SecretBytes &utf8, PasswordPurpose purpose, bool quiet) {
-    const FormatTraits format = FormatOf(purpose);
+    const FormatTraits format = TraitsMadeFor(purpose);
     const PasswordStrength strength = EstimatePasswordStrength(utf8);
     StrengthNotes notes;
     if (!quiet) {

@@ -38,7 +38,7 @@ FormatTraits MadeFormat(PasswordPurpose purpose, std::optional<Algorithm> made) 
     if (made) {
         return TraitsOf(*made);
     }
-    return purpose == PasswordPurpose::NewStrongContainer ? Format0200Traits : Format0100Traits;
+    return TraitsMadeFor(purpose);
 }
 
 // "Name · kind" in the width: a long name loses its middle, where it is least telling;

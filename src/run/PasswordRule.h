@@ -26,6 +26,11 @@ enum class PasswordPurpose {
     return purpose != PasswordPurpose::OpenContainer;
 }
 
+// The traits of the container a new password of this purpose is for.
+[[nodiscard]] constexpr FormatTraits TraitsMadeFor(PasswordPurpose purpose) {
+    return purpose == PasswordPurpose::NewStrongContainer ? Format0200Traits : Format0100Traits;
+}
+
 enum class NewPasswordVerdict {
     Accepted,
     Mismatch,         // the two entries differ
